@@ -1,0 +1,11 @@
+# KELVANE_SANITIZE selects a sanitizer build: "address" (with undefined behaviour) or "thread".
+set(KELVANE_SANITIZE "" CACHE STRING "Sanitizer build: empty, address or thread")
+if(KELVANE_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+elseif(KELVANE_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT KELVANE_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "KELVANE_SANITIZE must be empty, address or thread")
+endif()

@@ -1,0 +1,4 @@
+# Warnings are errors: the build stays clean. -Wrestrict is off because g++ 12 reports false
+# positives inside std::string at -O2 (GCC bug 105329).
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-qual
+                    -Wformat=2 -Wimplicit-fallthrough -Wno-restrict -Werror)

@@ -1,0 +1,17 @@
+// The tweak's first module initialiser: schedules the automatic purge once, 2 seconds after load,
+// on the background-priority global queue, and returns at once.
+
+#include "core/AutomaticPurge.h"
+#include "platform/dispatch/Dispatch.h"
+
+namespace {
+
+constexpr int64_t kPurgeDelayNanoseconds = 2000000000;
+
+__attribute__((constructor(101))) void schedulePurge() {
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, kPurgeDelayNanoseconds),
+                   dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0),
+                   [] { autoClearCache(); });
+}
+
+}  // namespace

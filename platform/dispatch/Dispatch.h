@@ -1,0 +1,55 @@
+#pragma once
+
+// Dispatch queues: the main queue, global concurrent queues by priority, serial queues, delayed
+// work and once-guards. Submitted work runs later on its queue and holds what it captured until
+// it has run. Submitting never blocks the submitter.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+using dispatch_block_t = std::function<void()>;
+
+class DispatchQueue {
+  public:
+    virtual ~DispatchQueue() = default;
+    virtual void async(dispatch_block_t work) = 0;
+    virtual const std::string& label() const = 0;
+};
+
+using dispatch_queue_t = std::shared_ptr<DispatchQueue>;
+
+inline constexpr long DISPATCH_QUEUE_PRIORITY_HIGH = 2;
+inline constexpr long DISPATCH_QUEUE_PRIORITY_DEFAULT = 0;
+inline constexpr long DISPATCH_QUEUE_PRIORITY_LOW = -2;
+inline constexpr long DISPATCH_QUEUE_PRIORITY_BACKGROUND = INT16_MIN;
+
+// A point on the monotonic clock in nanoseconds; DISPATCH_TIME_NOW stands for "now".
+using dispatch_time_t = uint64_t;
+inline constexpr dispatch_time_t DISPATCH_TIME_NOW = 0;
+
+dispatch_time_t dispatch_time(dispatch_time_t when, int64_t deltaNanoseconds);
+
+// The global concurrent queue of a priority: high (2), default (0), low (-2) or background
+// (-32768). Background work runs at a lower OS scheduling priority than default work. Any
+// other value gives no queue.
+dispatch_queue_t dispatch_get_global_queue(long priority, unsigned long flags);
+
+// The queue drained by the main run loop on the main thread.
+dispatch_queue_t dispatch_get_main_queue();
+
+// A serial queue: one item at a time, in the order of submission.
+dispatch_queue_t dispatch_queue_create(const char* label, std::nullptr_t attributes);
+
+void dispatch_async(const dispatch_queue_t& queue, dispatch_block_t work);
+void dispatch_after(dispatch_time_t when, const dispatch_queue_t& queue, dispatch_block_t work);
+
+// A once-guard: the first caller runs the work, other callers wait until it has finished.
+using dispatch_once_t = std::once_flag;
+
+template <typename Work>
+void dispatch_once(dispatch_once_t* token, Work&& work) {
+    std::call_once(*token, std::forward<Work>(work));
+}

@@ -1,0 +1,75 @@
+#include "platform/dispatch/TimerThread.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace timer_thread {
+namespace {
+
+struct Delayed {
+    dispatch_queue_t queue;
+    dispatch_block_t work;
+};
+
+struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Ordered by due time, then submission order.
+    std::map<std::pair<dispatch_time_t, uint64_t>, Delayed> items;
+    uint64_t submissions = 0;
+    bool started = false;
+};
+
+State& state() {
+    static auto* shared = new State;
+    return *shared;
+}
+
+void serve() {
+    State& s = state();
+    std::unique_lock lock(s.mutex);
+    for (;;) {
+        if (s.items.empty()) {
+            s.changed.wait(lock);
+            continue;
+        }
+        auto first = s.items.begin();
+        dispatch_time_t due = first->first.first;
+        dispatch_time_t current = now();
+        if (due > current) {
+            s.changed.wait_for(lock, std::chrono::nanoseconds(due - current));
+            continue;
+        }
+        Delayed item = std::move(first->second);
+        s.items.erase(first);
+        lock.unlock();
+        item.queue->async(std::move(item.work));
+        lock.lock();
+    }
+}
+
+}  // namespace
+
+dispatch_time_t now() {
+    return static_cast<dispatch_time_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                            std::chrono::steady_clock::now().time_since_epoch())
+                                            .count());
+}
+
+void submit(dispatch_time_t when, dispatch_queue_t queue, dispatch_block_t work) {
+    State& s = state();
+    std::unique_lock lock(s.mutex);
+    s.items.emplace(std::pair{when, s.submissions++}, Delayed{std::move(queue), std::move(work)});
+    if (!s.started) {
+        s.started = true;
+        std::thread(serve).detach();
+    }
+    lock.unlock();
+    s.changed.notify_one();
+}
+
+}  // namespace timer_thread

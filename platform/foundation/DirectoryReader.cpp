@@ -1,0 +1,49 @@
+#include "platform/foundation/DirectoryReader.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr std::size_t kBatchBytes = 256 * 1024;
+
+// Each record that getdents64 fills in: inode (8 bytes), offset (8), record length (2), type (1),
+// then the name, ending with a NUL.
+constexpr std::size_t kRecordLengthOffset = 16;
+constexpr std::size_t kNameOffset = 19;
+
+}  // namespace
+
+int readDirectoryNames(int fd, const std::function<bool(std::string_view name)>& visit) {
+    if (::lseek(fd, 0, SEEK_SET) < 0) {
+        return errno;
+    }
+    auto buffer = std::make_unique<char[]>(kBatchBytes);
+    for (;;) {
+        long filled = ::syscall(SYS_getdents64, fd, buffer.get(), kBatchBytes);
+        if (filled < 0) {
+            return errno;
+        }
+        if (filled == 0) {
+            return 0;
+        }
+        for (long offset = 0; offset < filled;) {
+            const char* record = buffer.get() + offset;
+            unsigned short length;
+            std::memcpy(&length, record + kRecordLengthOffset, sizeof length);
+            offset += length;
+            std::string_view name(record + kNameOffset);
+            if (name == "." || name == "..") {
+                continue;
+            }
+            if (!visit(name)) {
+                return 0;
+            }
+        }
+    }
+}

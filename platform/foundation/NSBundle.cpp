@@ -1,0 +1,12 @@
+#include "platform/foundation/NSBundle.h"
+
+#include "platform/foundation/HostProcess.h"
+
+std::shared_ptr<NSBundle> NSBundle::mainBundle() {
+    static auto* bundle = new std::shared_ptr<NSBundle>(std::make_shared<NSBundle>());
+    return *bundle;
+}
+
+std::string NSBundle::bundleIdentifier() const {
+    return HostProcess::bundleIdentifier();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class NSBundle {
+  public:
+    static std::shared_ptr<NSBundle> mainBundle();
+
+    // The host's identifier string.
+    std::string bundleIdentifier() const;
+};

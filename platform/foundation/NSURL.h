@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+// A file URL.
+class NSURL {
+  public:
+    static NSURL fileURLWithPath(std::string path) { return NSURL(std::move(path)); }
+    const std::string& path() const { return path_; }
+    bool operator==(const NSURL&) const = default;
+
+  private:
+    explicit NSURL(std::string path) : path_(std::move(path)) {}
+    std::string path_;
+};

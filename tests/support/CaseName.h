@@ -1,0 +1,15 @@
+#pragma once
+
+// Names each case of a parameterised test after the `name` field of its parameter:
+// INSTANTIATE_TEST_SUITE_P(Cases, SomeTest, ::testing::Values(...), CaseName());
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+struct CaseName {
+    template <typename Param>
+    std::string operator()(const ::testing::TestParamInfo<Param>& tested) const {
+        return tested.param.name;
+    }
+};

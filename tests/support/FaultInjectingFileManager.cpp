@@ -1,0 +1,118 @@
+#include "tests/support/FaultInjectingFileManager.h"
+
+namespace {
+
+const char* actionOf(FaultInjectingFileManager::Call call) {
+    using Call = FaultInjectingFileManager::Call;
+    switch (call) {
+        case Call::Exists:
+            return "test";
+        case Call::Listing:
+            return "list the folder";
+        case Call::Attributes:
+            return "read the attributes of";
+        case Call::Removal:
+            return "remove";
+        case Call::Container:
+            return "find the container of";
+        case Call::CreateDirectory:
+            return "create the folder";
+        case Call::CreateFile:
+            return "create the file";
+    }
+    return "use";
+}
+
+}  // namespace
+
+void FaultInjectingFileManager::fail(Call call, const std::string& path, int errorNumber) {
+    std::lock_guard lock(mutex_);
+    errorNumbers_[{call, path}] = errorNumber;
+}
+
+void FaultInjectingFileManager::before(Call call, const std::string& path,
+                                       std::function<void()> action) {
+    std::lock_guard lock(mutex_);
+    actions_[{call, path}] = std::move(action);
+}
+
+int FaultInjectingFileManager::count(Call call) const {
+    std::lock_guard lock(mutex_);
+    auto it = counts_.find(call);
+    return it == counts_.end() ? 0 : it->second;
+}
+
+int FaultInjectingFileManager::check(Call call, const std::string& path) {
+    std::function<void()> action;
+    int error = 0;
+    {
+        std::lock_guard lock(mutex_);
+        ++counts_[call];
+        auto failure = errorNumbers_.find({call, path});
+        error = failure == errorNumbers_.end() ? 0 : failure->second;
+        auto pending = actions_.find({call, path});
+        if (pending != actions_.end()) {
+            action = pending->second;
+        }
+    }
+    if (action) {
+        action();
+    }
+    return error;
+}
+
+bool FaultInjectingFileManager::fileExistsAtPath(const std::string& path) {
+    return check(Call::Exists, path) == 0 && NSFileManager::fileExistsAtPath(path);
+}
+
+std::expected<std::vector<std::string>, NSError>
+FaultInjectingFileManager::contentsOfDirectoryAtPath(const std::string& path) {
+    if (int error = check(Call::Listing, path)) {
+        return std::unexpected(NSError::posix(error, actionOf(Call::Listing), path));
+    }
+    return NSFileManager::contentsOfDirectoryAtPath(path);
+}
+
+std::expected<NSFileAttributes, NSError> FaultInjectingFileManager::attributesOfItemAtPath(
+    const std::string& path) {
+    if (int error = check(Call::Attributes, path)) {
+        return std::unexpected(NSError::posix(error, actionOf(Call::Attributes), path));
+    }
+    return NSFileManager::attributesOfItemAtPath(path);
+}
+
+std::expected<void, NSError> FaultInjectingFileManager::removeItemAtPath(const std::string& path) {
+    if (int error = check(Call::Removal, path)) {
+        return std::unexpected(NSError::posix(error, actionOf(Call::Removal), path));
+    }
+    return NSFileManager::removeItemAtPath(path);
+}
+
+std::expected<void, NSError> FaultInjectingFileManager::createDirectoryAtPath(
+    const std::string& path, bool withIntermediateDirectories) {
+    if (int error = check(Call::CreateDirectory, path)) {
+        return std::unexpected(NSError::posix(error, actionOf(Call::CreateDirectory), path));
+    }
+    return NSFileManager::createDirectoryAtPath(path, withIntermediateDirectories);
+}
+
+std::optional<NSURL> FaultInjectingFileManager::containerURLForSecurityApplicationGroupIdentifier(
+    const std::string& groupIdentifier) {
+    if (check(Call::Container, groupIdentifier) != 0) {
+        return std::nullopt;
+    }
+    return NSFileManager::containerURLForSecurityApplicationGroupIdentifier(groupIdentifier);
+}
+
+bool FaultInjectingFileManager::createFileAtPath(const std::string& path) {
+    return check(Call::CreateFile, path) == 0 && NSFileManager::createFileAtPath(path);
+}
+
+ScopedFaultInjection::ScopedFaultInjection()
+    : manager_(std::make_shared<FaultInjectingFileManager>()) {
+    NSFileManager::setDefaultManager(manager_);
+}
+
+ScopedFaultInjection::~ScopedFaultInjection() {
+    NSFileManager::setDefaultManager(nullptr);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// A file manager decorator that fails chosen calls on chosen paths and passes every other call to
+// the real manager. Tests run as root, where permission bits stop nothing, so faults are injected
+// here instead. Install it with `install()`; the scope's end restores the real manager.
+
+#include <cerrno>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "platform/foundation/NSFileManager.h"
+
+class FaultInjectingFileManager : public NSFileManager {
+  public:
+    enum class Call {
+        Exists,
+        Listing,
+        Attributes,
+        Removal,
+        Container,
+        CreateDirectory,
+        CreateFile
+    };
+
+    // Makes `call` fail on exactly `path` (with `errorNumber` where the call reports an error).
+    void fail(Call call, const std::string& path, int errorNumber = EIO);
+
+    // Runs `action` just before `call` on exactly `path` goes to the real manager.
+    void before(Call call, const std::string& path, std::function<void()> action);
+
+    // Counts how often each call was made on any path.
+    int count(Call call) const;
+
+    bool fileExistsAtPath(const std::string& path) override;
+    std::expected<std::vector<std::string>, NSError> contentsOfDirectoryAtPath(
+        const std::string& path) override;
+    std::expected<NSFileAttributes, NSError> attributesOfItemAtPath(
+        const std::string& path) override;
+    std::expected<void, NSError> removeItemAtPath(const std::string& path) override;
+    std::expected<void, NSError> createDirectoryAtPath(const std::string& path,
+                                                       bool withIntermediateDirectories) override;
+    std::optional<NSURL> containerURLForSecurityApplicationGroupIdentifier(
+        const std::string& groupIdentifier) override;
+    bool createFileAtPath(const std::string& path) override;
+
+  private:
+    // Records the call; gives the error number when it is to fail, else 0.
+    int check(Call call, const std::string& path);
+
+    mutable std::mutex mutex_;
+    std::map<std::pair<Call, std::string>, int> errorNumbers_;
+    std::map<std::pair<Call, std::string>, std::function<void()>> actions_;
+    std::map<Call, int> counts_;
+};
+
+// Puts a fault-injecting manager in place of the default one for the life of the scope.
+class ScopedFaultInjection {
+  public:
+    ScopedFaultInjection();
+    ~ScopedFaultInjection();
+    ScopedFaultInjection(const ScopedFaultInjection&) = delete;
+    ScopedFaultInjection& operator=(const ScopedFaultInjection&) = delete;
+
+    FaultInjectingFileManager& manager() { return *manager_; }
+
+  private:
+    std::shared_ptr<FaultInjectingFileManager> manager_;
+};

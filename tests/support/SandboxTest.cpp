@@ -1,0 +1,19 @@
+#include "tests/support/SandboxTest.h"
+
+#include "platform/foundation/NSFileManager.h"
+
+SandboxTest::SandboxTest() : previous_(HostProcess::current()) {
+    HostProcessDescription description;
+    description.homeFolder = sandbox_.path();
+    description.bundleIdentifier = "ph.telegra.Telegraph";
+    HostProcess::set(description);
+}
+
+SandboxTest::~SandboxTest() {
+    NSFileManager::setDefaultManager(nullptr);
+    HostProcess::set(previous_);
+}
+
+void SandboxTest::describeHost(HostProcessDescription description) {
+    HostProcess::set(std::move(description));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// A test fixture whose host process lives in a fresh temporary home folder: the home is the
+// sandbox, the bundle identifier is "ph.telegra.Telegraph" and there are no application groups.
+// The previous host description and the real file manager come back at the end of each test.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/foundation/HostProcess.h"
+#include "tests/support/TemporaryFolder.h"
+
+class SandboxTest : public ::testing::Test {
+  protected:
+    SandboxTest();
+    ~SandboxTest() override;
+
+    const std::string& home() const { return sandbox_.path(); }
+    std::string inHome(const std::string& relative) const { return sandbox_ / relative; }
+
+    // Changes the host description for the rest of the test.
+    void describeHost(HostProcessDescription description);
+
+  private:
+    TemporaryFolder sandbox_;
+    HostProcessDescription previous_;
+};
