@@ -1,0 +1,29 @@
+#include "platform/uikit/UIActivityIndicatorView.h"
+
+namespace {
+
+CGFloat sideFor(UIActivityIndicatorViewStyle style) {
+    return style == UIActivityIndicatorViewStyleLarge ? 37 : 20;
+}
+
+}  // namespace
+
+UIActivityIndicatorView::UIActivityIndicatorView(UIActivityIndicatorViewStyle style)
+    : UIView(CGRectMake(0, 0, sideFor(style), sideFor(style))), style_(style) {}
+
+std::shared_ptr<UIActivityIndicatorView> UIActivityIndicatorView::make(
+    UIActivityIndicatorViewStyle style) {
+    return std::make_shared<UIActivityIndicatorView>(style);
+}
+
+ScreenNode UIActivityIndicatorView::describe() const {
+    ScreenNode node = UIView::describe();
+    node.kind = "UIActivityIndicatorView";
+    if (animating_) {
+        node.states.push_back("animating");
+    }
+    if (style_ == UIActivityIndicatorViewStyleLarge) {
+        node.states.push_back("large");
+    }
+    return node;
+}

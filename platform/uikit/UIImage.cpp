@@ -1,0 +1,12 @@
+#include "platform/uikit/UIImage.h"
+
+#include <utility>
+
+UIImage::UIImage(std::string name) : name_(std::move(name)) {}
+
+std::shared_ptr<UIImage> UIImage::systemImageNamed(const std::string& name) {
+    if (name.empty()) {
+        return nullptr;
+    }
+    return std::make_shared<UIImage>(name);
+}

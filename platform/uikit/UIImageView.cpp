@@ -1,0 +1,23 @@
+#include "platform/uikit/UIImageView.h"
+
+#include <utility>
+
+UIImageView::UIImageView(std::shared_ptr<UIImage> image)
+    : UIView(image ? CGRectMake(0, 0, kSymbolSize, kSymbolSize) : CGRectZero),
+      image_(std::move(image)) {}
+
+std::shared_ptr<UIImageView> UIImageView::make(std::shared_ptr<UIImage> image) {
+    return std::make_shared<UIImageView>(std::move(image));
+}
+
+ScreenNode UIImageView::describe() const {
+    ScreenNode node = UIView::describe();
+    node.kind = "UIImageView";
+    if (image_) {
+        node.image = image_->name();
+    }
+    if (tintColor_) {
+        node.tint = tintColor_->description();
+    }
+    return node;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// A view that shows one line of text.
+
+#include <memory>
+#include <string>
+
+#include "platform/uikit/UIView.h"
+
+class UILabel : public UIView {
+  public:
+    explicit UILabel(CGRect frame = CGRectZero);
+    static std::shared_ptr<UILabel> make(CGRect frame = CGRectZero);
+
+    const std::string& text() const { return text_; }
+    void setText(std::string text) { text_ = std::move(text); }
+
+    // Resizes the label to fit its text, keeping its origin.
+    void sizeToFit();
+
+    ScreenNode describe() const override;
+
+  private:
+    std::string text_;
+};

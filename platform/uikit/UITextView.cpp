@@ -1,0 +1,29 @@
+#include "platform/uikit/UITextView.h"
+
+UITextView::UITextView(CGRect frame) : UIView(frame) {}
+
+std::shared_ptr<UITextView> UITextView::make(CGRect frame) {
+    return std::make_shared<UITextView>(frame);
+}
+
+ScreenNode UITextView::describe() const {
+    ScreenNode node = UIView::describe();
+    node.kind = "UITextView";
+    node.text = text_;
+    if (textColor_) {
+        node.tint = textColor_->description();
+    }
+    if (editable_) {
+        node.states.push_back("editable");
+    }
+    if (selectable_) {
+        node.states.push_back("selectable");
+    }
+    if (scrollEnabled_) {
+        node.states.push_back("scrollEnabled");
+    }
+    if (font_ && font_->isMonospaced()) {
+        node.states.push_back("monospaced");
+    }
+    return node;
+}
