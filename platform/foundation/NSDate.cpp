@@ -1,0 +1,8 @@
+#include "platform/foundation/NSDate.h"
+
+#include <chrono>
+
+NSDate NSDate::date() {
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    return NSDate(std::chrono::duration<double>(sinceEpoch).count());
+}

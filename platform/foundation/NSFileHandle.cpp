@@ -1,0 +1,47 @@
+#include "platform/foundation/NSFileHandle.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+NSFileHandle::NSFileHandle(FileDescriptor file, std::string path)
+    : file_(std::move(file)), path_(std::move(path)) {}
+
+std::shared_ptr<NSFileHandle> NSFileHandle::fileHandleForWritingAtPath(const std::string& path) {
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!file.valid()) {
+        return nullptr;
+    }
+    return std::shared_ptr<NSFileHandle>(new NSFileHandle(std::move(file), path));
+}
+
+std::expected<uint64_t, NSError> NSFileHandle::seekToEndOfFile() {
+    const off_t offset = ::lseek(file_.get(), 0, SEEK_END);
+    if (offset < 0) {
+        return std::unexpected(NSError::posix(errno, "seek to the end of", path_));
+    }
+    return static_cast<uint64_t>(offset);
+}
+
+std::expected<void, NSError> NSFileHandle::writeData(std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t written = ::write(file_.get(), data.data(), data.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            return std::unexpected(NSError::posix(errno, "write to", path_));
+        }
+        if (written == 0) {
+            // A regular file takes nothing only when it cannot grow; do not spin on it.
+            return std::unexpected(NSError::posix(ENOSPC, "write to", path_));
+        }
+        data.remove_prefix(static_cast<size_t>(written));
+    }
+    return {};
+}
+
+void NSFileHandle::closeFile() {
+    file_.reset();
+}

@@ -1,0 +1,51 @@
+#include "platform/foundation/NSLog.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <string>
+
+#include "platform/foundation/NSDate.h"
+#include "platform/foundation/NSDateFormatter.h"
+#include "platform/foundation/NSString.h"
+
+namespace {
+
+std::string timestamp() {
+    const NSDate now = NSDate::date();
+    NSDateFormatter formatter;
+    formatter.setDateFormat("yyyy-MM-dd HH:mm:ss");
+    // The milliseconds within the second that the formatter shows.
+    const double seconds = now.timeIntervalSince1970();
+    const auto milliseconds = static_cast<int>(std::floor((seconds - std::floor(seconds)) * 1000));
+    return formatter.stringFromDate(now) + stringWithFormat(".%03d", milliseconds);
+}
+
+}  // namespace
+
+void NSLog(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string message = stringWithFormatArguments(format, arguments);
+    va_end(arguments);
+
+    std::string line =
+        stringWithFormat("%@ %@[%d:%d] %@", timestamp().c_str(), program_invocation_short_name,
+                         static_cast<int>(getpid()), static_cast<int>(gettid()), message.c_str());
+    if (line.back() != '\n') {
+        line += '\n';
+    }
+    std::string_view remaining = line;
+    while (!remaining.empty()) {
+        const ssize_t written = ::write(STDERR_FILENO, remaining.data(), remaining.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        remaining.remove_prefix(static_cast<size_t>(written));
+    }
+}

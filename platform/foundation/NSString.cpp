@@ -1,0 +1,145 @@
+#include "platform/foundation/NSString.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/foundation/FileDescriptor.h"
+#include "platform/foundation/FormatSpecifier.h"
+
+namespace {
+
+bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// The length of the well-formed UTF-8 sequence that starts at `start`, or 0 when the bytes there
+// do not form one. The second byte's range rules out overlong forms, surrogates and code points
+// above U+10FFFF.
+size_t sequenceLength(std::string_view text, size_t start) {
+    auto byte = [&text](size_t index) { return static_cast<unsigned char>(text[index]); };
+    const unsigned char lead = byte(start);
+    size_t length = 0;
+    unsigned char secondLow = 0x80;
+    unsigned char secondHigh = 0xBF;
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        secondLow = lead == 0xE0 ? 0xA0 : 0x80;
+        secondHigh = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        secondLow = lead == 0xF0 ? 0x90 : 0x80;
+        secondHigh = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() - start < length) {
+        return 0;
+    }
+    if (byte(start + 1) < secondLow || byte(start + 1) > secondHigh) {
+        return 0;
+    }
+    for (size_t index = start + 2; index < start + length; ++index) {
+        if (!isContinuation(byte(index))) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+bool isWellFormedUTF8(std::string_view text) {
+    for (size_t index = 0; index < text.size();) {
+        const size_t length = sequenceLength(text, index);
+        if (length == 0) {
+            return false;
+        }
+        index += length;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string stringWithFormat(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::string text = stringWithFormatArguments(format, arguments);
+    va_end(arguments);
+    return text;
+}
+
+std::string stringWithFormatArguments(const char* format, va_list arguments) {
+    if (format == nullptr) {
+        return "";
+    }
+    const std::string_view pattern(format);
+    va_list remaining;
+    va_copy(remaining, arguments);
+    std::string text;
+    size_t index = 0;
+    while (index < pattern.size()) {
+        const size_t percent = pattern.find('%', index);
+        if (percent == std::string_view::npos) {
+            text.append(pattern.substr(index));
+            break;
+        }
+        text.append(pattern.substr(index, percent - index));
+        const FormatSpecifier specifier = FormatSpecifier::parse(pattern, percent);
+        if (specifier.wellFormed()) {
+            specifier.append(text, &remaining);
+        } else {
+            // Copied as it stands up to where it goes wrong; the format goes on from there.
+            text.append(pattern.substr(percent, specifier.end() - percent));
+        }
+        index = specifier.end();
+    }
+    va_end(remaining);
+    return text;
+}
+
+std::string replacingInvalidUTF8(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (size_t index = 0; index < text.size();) {
+        const size_t length = sequenceLength(text, index);
+        if (length == 0) {
+            result += "\uFFFD";
+            ++index;
+        } else {
+            result.append(text.substr(index, length));
+            index += length;
+        }
+    }
+    return result;
+}
+
+std::optional<std::string> stringWithContentsOfFile(const std::string& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) {
+        return std::nullopt;
+    }
+    std::string content;
+    char buffer[65536];
+    while (true) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return std::nullopt;
+        }
+        if (count == 0) {
+            break;
+        }
+        content.append(buffer, static_cast<size_t>(count));
+    }
+    if (!isWellFormedUTF8(content)) {
+        return std::nullopt;
+    }
+    return content;
+}
