@@ -3,14 +3,28 @@
 //   sleep:SECONDS   wait
 //   log:MESSAGE     call customLog with "%@" and the message, through dlsym
 //   path            print logFilePath() on a line of its own
-// Exit status 0, or 1 when the library or a symbol cannot be loaded, 2 for a bad command.
+//   await-log:LINES wait until the log file holds that many lines, for 10 seconds at most
+// Exit status 0, or 1 when the library or a symbol cannot be loaded, 2 for a bad command, 3 when
+// the log lines did not arrive in time.
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+
+namespace {
+
+long lineFeedsIn(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::count(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(), '\n');
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -43,6 +57,21 @@ int main(int argc, char** argv) {
                 return 1;
             }
             std::printf("%s\n", logFilePath());
+        } else if (command.starts_with("await-log:")) {
+            auto logFilePath = reinterpret_cast<LogFilePath>(dlsym(tweak, "logFilePath"));
+            if (logFilePath == nullptr) {
+                std::fprintf(stderr, "no logFilePath\n");
+                return 1;
+            }
+            const long lines = std::stol(command.substr(10));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (lineFeedsIn(logFilePath()) < lines) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    std::fprintf(stderr, "the log holds fewer than %ld lines\n", lines);
+                    return 3;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
         } else {
             std::fprintf(stderr, "unknown command %s\n", argv[i]);
             return 2;

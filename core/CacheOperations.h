@@ -1,0 +1,27 @@
+#pragma once
+
+// The cache operations of the settings screen: data folder discovery that logs what it misses,
+// the manual purge of every account, the size report of the first measurable account, and the
+// display form of byte counts. They keep no state; each call discovers and walks afresh, and
+// progress and failures go to the diagnostic log. All run synchronously on the calling thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class CacheOperations {
+  public:
+    // The base path, or none after logging why discovery found nothing.
+    std::optional<std::string> determineBasePath() const;
+
+    // Removes every purgeable file of every account, whatever the cache limit, logging each
+    // removal and each failure; a failure affects only its own folder or file.
+    void clearCache() const;
+
+    // The media total of the first account whose media folder can be listed, as a size string;
+    // "0 MB" when no account could be measured, "Failed!" when the base path cannot be read.
+    std::string getTotalCacheString() const;
+
+    // The byte count as a count and a unit, MB or GB ("104.9 MB", "1.07 GB").
+    std::string formatSize(int64_t bytes) const;
+};

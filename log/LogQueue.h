@@ -1,0 +1,15 @@
+#pragma once
+
+// The serial queue "com.zemry.varth" on which every log line is appended, one at a time, in the
+// order of submission.
+
+#include <chrono>
+
+#include "platform/dispatch/Dispatch.h"
+
+// Created once, on first use, on the calling thread.
+const dispatch_queue_t& logQueue();
+
+// Waits until everything submitted to the log queue before this call has run, or the timeout
+// has passed; true when it has run.
+bool waitForLogQueue(std::chrono::milliseconds timeout);
