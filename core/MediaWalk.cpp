@@ -1,5 +1,6 @@
 #include "core/MediaWalk.h"
 
+#include "platform/foundation/FolderScope.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSStringPath.h"
 
@@ -41,6 +42,8 @@ void walkMedia(const std::string& basePath, MediaWalkVisitor& visitor) {
             visitor.mediaListingFailed(names.error());
             continue;
         }
+        // Every entry is asked about by name within the open folder, not by its whole path.
+        FolderScope scope(media);
         if (!visitor.visitMediaFolder(media, *names)) {
             return;
         }

@@ -10,6 +10,7 @@
 #include "platform/foundation/DirectoryReader.h"
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FolderRemoval.h"
+#include "platform/foundation/FolderScope.h"
 #include "platform/foundation/HostProcess.h"
 
 namespace {
@@ -68,7 +69,8 @@ std::expected<std::vector<std::string>, NSError> NSFileManager::contentsOfDirect
 std::expected<NSFileAttributes, NSError> NSFileManager::attributesOfItemAtPath(
     const std::string& path) {
     struct stat status;
-    if (::lstat(path.c_str(), &status) != 0) {
+    const FolderScope::Lookup item = FolderScope::lookUp(path);
+    if (::fstatat(item.folder, item.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return failure("read the attributes of", path);
     }
     return NSFileAttributes{.fileSize = static_cast<uint64_t>(status.st_size)};
@@ -76,13 +78,14 @@ std::expected<NSFileAttributes, NSError> NSFileManager::attributesOfItemAtPath(
 
 std::expected<void, NSError> NSFileManager::removeItemAtPath(const std::string& path) {
     // A file or link goes with one call; only a folder needs more.
-    if (::unlink(path.c_str()) == 0) {
+    const FolderScope::Lookup item = FolderScope::lookUp(path);
+    if (::unlinkat(item.folder, item.name, 0) == 0) {
         return {};
     }
     if (errno != EISDIR) {
         return failure("remove", path);
     }
-    if (::rmdir(path.c_str()) == 0) {
+    if (::unlinkat(item.folder, item.name, AT_REMOVEDIR) == 0) {
         return {};
     }
     if (errno != ENOTEMPTY && errno != EEXIST) {
