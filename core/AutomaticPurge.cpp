@@ -28,22 +28,24 @@ class OverLimitPurge : public MediaWalkVisitor {
                           const std::vector<std::string>& names) override {
         std::shared_ptr<NSFileManager> files = NSFileManager::defaultManager();
         uint64_t total = 0;
-        std::vector<std::string> purgeList;
+        // The names of the purgeable entries, in listing order; their paths are formed again
+        // at removal, so the list costs a pointer per entry and no second copy of each path.
+        std::vector<const std::string*> purgeList;
         for (const std::string& name : names) {
-            std::string entry = stringByAppendingPathComponent(mediaFolder, name);
-            auto attributes = files->attributesOfItemAtPath(entry);
+            auto attributes =
+                files->attributesOfItemAtPath(stringByAppendingPathComponent(mediaFolder, name));
             if (!attributes) {
                 continue;
             }
             total += attributes->fileSize.value_or(0);
             if (isPurgeable(name)) {
-                purgeList.push_back(std::move(entry));
+                purgeList.push_back(&name);
             }
         }
         // Read anew for every account, so a limit chosen meanwhile applies from here on.
         if (total >= effectiveCacheLimit()) {
-            for (const std::string& entry : purgeList) {
-                (void)files->removeItemAtPath(entry);
+            for (const std::string* name : purgeList) {
+                (void)files->removeItemAtPath(stringByAppendingPathComponent(mediaFolder, *name));
             }
         }
         return true;

@@ -36,14 +36,17 @@ class PurgeEveryAccount : public LoggingWalk {
   public:
     bool visitMediaFolder(const std::string& mediaFolder,
                           const std::vector<std::string>& names) override {
-        std::vector<std::string> purgeList;
+        // The names of the purgeable entries, in listing order; each path is formed at its
+        // removal, so the list costs a pointer per entry and no second copy of each path.
+        std::vector<const std::string*> purgeList;
         for (const std::string& name : names) {
             if (isPurgeable(name)) {
-                purgeList.push_back(stringByAppendingPathComponent(mediaFolder, name));
+                purgeList.push_back(&name);
             }
         }
         std::shared_ptr<NSFileManager> files = NSFileManager::defaultManager();
-        for (const std::string& entry : purgeList) {
+        for (const std::string* name : purgeList) {
+            const std::string entry = stringByAppendingPathComponent(mediaFolder, *name);
             auto removed = files->removeItemAtPath(entry);
             if (removed) {
                 customLog("Deleted: %@", entry.c_str());

@@ -105,16 +105,23 @@ std::string stringWithFormatArguments(const char* format, va_list arguments) {
 std::string replacingInvalidUTF8(std::string_view text) {
     std::string result;
     result.reserve(text.size());
+    // Well-formed stretches are copied whole, so text without a fault is copied at once.
+    size_t kept = 0;
     for (size_t index = 0; index < text.size();) {
+        if (static_cast<unsigned char>(text[index]) < 0x80) {
+            ++index;
+            continue;
+        }
         const size_t length = sequenceLength(text, index);
         if (length == 0) {
+            result.append(text.substr(kept, index - kept));
             result += "\uFFFD";
-            ++index;
+            kept = ++index;
         } else {
-            result.append(text.substr(index, length));
             index += length;
         }
     }
+    result.append(text.substr(kept));
     return result;
 }
 
