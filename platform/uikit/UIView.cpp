@@ -53,7 +53,9 @@ const UIView& rootOf(const UIView& view) {
 
 }  // namespace
 
-UIView::UIView(CGRect frame) : NSObject(nullptr), frame_(frame) {}
+UIView::UIView(CGRect frame) : UIView(frame, nullptr) {}
+
+UIView::UIView(CGRect frame, Class cls) : NSObject(cls), frame_(frame) {}
 
 std::shared_ptr<UIView> UIView::make(CGRect frame) {
     return std::make_shared<UIView>(frame);

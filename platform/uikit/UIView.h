@@ -94,6 +94,10 @@ class UIView : public NSObject {
     // What the view shows: kind, tag, background, frame, and its subviews as children.
     virtual ScreenNode describe() const;
 
+  protected:
+    // A view that is an instance of the run-time class `cls` (nullptr for none).
+    UIView(CGRect frame, Class cls);
+
   private:
     friend class NSLayoutConstraint;
     friend class UIViewController;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/objc/MessageSend.h"
 #include "platform/uikit/SharedSelf.h"
 #include "platform/uikit/UIAction.h"
+#include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIMenu.h"
 #include "platform/uikit/UIViewController.h"
 
@@ -19,7 +21,9 @@ std::weak_ptr<UIWindow>& keyWindowSlot() {
 
 }  // namespace
 
-UIWindow::UIWindow(CGRect frame) : UIView(frame) {}
+UIWindow::UIWindow(CGRect frame) : UIWindow(frame, objc_getClass("UIWindow")) {}
+
+UIWindow::UIWindow(CGRect frame, Class cls) : UIView(frame, cls) {}
 
 std::shared_ptr<UIWindow> UIWindow::make(CGRect frame) {
     return std::make_shared<UIWindow>(frame);
@@ -40,6 +44,15 @@ void UIWindow::setRootViewController(std::shared_ptr<UIViewController> rootViewC
 }
 
 void UIWindow::makeKeyWindow() {
+    static const SEL becomeKeyWindowSelector = sel_registerName("becomeKeyWindow");
+    if (class_getMethodImplementation(objcClass(), becomeKeyWindowSelector) == nullptr) {
+        becomeKeyWindow();
+        return;
+    }
+    objc_msgSend(this, becomeKeyWindowSelector);
+}
+
+void UIWindow::becomeKeyWindow() {
     keyWindowSlot() = sharedSelf(*this);
 }
 
@@ -72,6 +85,37 @@ bool UIWindow::chooseMenuAction(std::shared_ptr<UIAction> action) {
         action->handler()(action);
     }
     return true;
+}
+
+void UIWindow::addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
+    if (recognizer == nullptr || std::find(gestureRecognizers_.begin(), gestureRecognizers_.end(),
+                                           recognizer) != gestureRecognizers_.end()) {
+        return;
+    }
+    // A recogniser belongs to one window at a time.
+    if (auto previous = std::dynamic_pointer_cast<UIWindow>(recognizer->view())) {
+        previous->removeGestureRecognizer(recognizer);
+    }
+    gestureRecognizers_.push_back(recognizer);
+    recognizer->setView(sharedSelf(*this));
+}
+
+void UIWindow::removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
+    auto found = std::find(gestureRecognizers_.begin(), gestureRecognizers_.end(), recognizer);
+    if (found == gestureRecognizers_.end()) {
+        return;
+    }
+    gestureRecognizers_.erase(found);
+    recognizer->setView(nullptr);
+}
+
+void UIWindow::sendEvent(const UIEvent& event) {
+    // A recogniser's action may attach or remove recognisers; this event goes to those attached
+    // when it arrived.
+    const std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers = gestureRecognizers_;
+    for (const std::shared_ptr<UIGestureRecognizer>& recognizer : recognizers) {
+        recognizer->handleEvent(event);
+    }
 }
 
 bool UIWindow::tapReaches(const UIView& view) {
