@@ -23,7 +23,7 @@ int readDirectoryNames(int fd, const std::function<bool(std::string_view name)>&
     if (::lseek(fd, 0, SEEK_SET) < 0) {
         return errno;
     }
-    auto buffer = std::make_unique<char[]>(kBatchBytes);
+    auto buffer = std::make_unique_for_overwrite<char[]>(kBatchBytes);
     for (;;) {
         long filled = ::syscall(SYS_getdents64, fd, buffer.get(), kBatchBytes);
         if (filled < 0) {

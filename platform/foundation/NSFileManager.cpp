@@ -4,8 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <utility>
 
 #include "platform/foundation/DirectoryReader.h"
 #include "platform/foundation/FileDescriptor.h"
@@ -15,9 +16,17 @@
 
 namespace {
 
-std::atomic<std::shared_ptr<NSFileManager>>& installedManager() {
-    static auto* manager = new std::atomic<std::shared_ptr<NSFileManager>>;
-    return *manager;
+// The manager put in place of the real one, if any. Guarded by a mutex rather than held in a
+// std::atomic<std::shared_ptr>: libstdc++ 12 ends a load of that with a relaxed unlock, which
+// ThreadSanitizer reports as a race with the next store.
+struct InstalledManager {
+    std::mutex mutex;
+    std::shared_ptr<NSFileManager> manager;
+};
+
+InstalledManager& installedManager() {
+    static auto* installed = new InstalledManager;
+    return *installed;
 }
 
 std::shared_ptr<NSFileManager> realManager() {
@@ -37,12 +46,18 @@ bool isFolder(const std::string& path) {
 }  // namespace
 
 std::shared_ptr<NSFileManager> NSFileManager::defaultManager() {
-    std::shared_ptr<NSFileManager> manager = installedManager().load();
-    return manager ? manager : realManager();
+    InstalledManager& installed = installedManager();
+    std::lock_guard lock(installed.mutex);
+    return installed.manager ? installed.manager : realManager();
 }
 
 void NSFileManager::setDefaultManager(std::shared_ptr<NSFileManager> manager) {
-    installedManager().store(std::move(manager));
+    InstalledManager& installed = installedManager();
+    std::shared_ptr<NSFileManager> replaced;
+    {
+        std::lock_guard lock(installed.mutex);
+        replaced = std::exchange(installed.manager, std::move(manager));
+    }
 }
 
 bool NSFileManager::fileExistsAtPath(const std::string& path) {

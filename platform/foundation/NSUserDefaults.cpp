@@ -1,16 +1,16 @@
 #include "platform/foundation/NSUserDefaults.h"
 
 #include <fcntl.h>
-#include <plist/plist.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <expected>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "platform/foundation/DefaultsPropertyList.h"
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/HostProcess.h"
 #include "platform/foundation/NSStringPath.h"
@@ -37,26 +37,20 @@ std::string preferencesFile() {
                                           HostProcess::bundleIdentifier() + ".plist");
 }
 
-// Owns a plist node.
-struct Plist {
-    plist_t node = nullptr;
-    Plist() = default;
-    explicit Plist(plist_t owned) : node(owned) {}
-    ~Plist() {
-        if (node != nullptr) {
-            plist_free(node);
-        }
+// The file's bytes, or the error number of why they cannot be read (ENOENT when nothing is
+// there). Opened without blocking, so a FIFO in the file's place cannot stall the caller; only a
+// regular file is read.
+std::expected<std::string, int> readFile(const std::string& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid()) {
+        return std::unexpected(errno);
     }
-    Plist(const Plist&) = delete;
-    Plist& operator=(const Plist&) = delete;
-};
-
-// The file's bytes, or none when it cannot be read.
-std::optional<std::string> readFile(const std::string& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status;
-    if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return std::nullopt;
+    if (::fstat(file.get(), &status) != 0) {
+        return std::unexpected(errno);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return std::unexpected(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
     }
     std::string bytes;
     char buffer[64 * 1024];
@@ -66,55 +60,12 @@ std::optional<std::string> readFile(const std::string& path) {
             if (errno == EINTR) {
                 continue;
             }
-            return std::nullopt;
+            return std::unexpected(errno);
         }
         if (count == 0) {
             return bytes;
         }
         bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-}
-
-// The stored dictionary; an empty one when the file is missing, empty, unreadable or corrupt.
-plist_t loadDictionary(const std::string& path) {
-    std::optional<std::string> bytes = readFile(path);
-    plist_t root = nullptr;
-    if (bytes && !bytes->empty() && bytes->size() <= UINT32_MAX) {
-        plist_from_memory(bytes->data(), static_cast<uint32_t>(bytes->size()), &root);
-    }
-    if (root != nullptr && plist_get_node_type(root) != PLIST_DICT) {
-        plist_free(root);
-        root = nullptr;
-    }
-    return root != nullptr ? root : plist_new_dict();
-}
-
-std::optional<int64_t> integerOf(plist_t item) {
-    switch (plist_get_node_type(item)) {
-        case PLIST_UINT: {
-            uint64_t value = 0;
-            plist_get_uint_val(item, &value);
-            return static_cast<int64_t>(value);
-        }
-        case PLIST_REAL: {
-            double value = 0;
-            plist_get_real_val(item, &value);
-            return static_cast<int64_t>(value);
-        }
-        case PLIST_BOOLEAN: {
-            uint8_t value = 0;
-            plist_get_bool_val(item, &value);
-            return value != 0 ? 1 : 0;
-        }
-        case PLIST_STRING: {
-            char* text = nullptr;
-            plist_get_string_val(item, &text);
-            int64_t value = text != nullptr ? std::strtoll(text, nullptr, 10) : 0;
-            std::free(text);
-            return value;
-        }
-        default:
-            return std::nullopt;
     }
 }
 
@@ -133,19 +84,13 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-// Writes the dictionary to a temporary file beside `path` and renames it into place, so a
-// reader sees either the old file or the new one, never a part.
-bool storeDictionary(plist_t dictionary, const std::string& path) {
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(dictionary, &xml, &length);
-    if (xml == nullptr) {
-        return false;
-    }
+// Writes the bytes to a temporary file beside `path` and renames it into place, so a reader sees
+// either the old file or the new one, never a part.
+bool storeFile(const std::string& bytes, const std::string& path) {
     std::string temporary = path + ".XXXXXX";
     FileDescriptor file(::mkstemp(temporary.data()));
-    bool written = file.valid() && writeAll(file.get(), xml, length) && ::fsync(file.get()) == 0;
-    plist_to_xml_free(xml);
+    bool written = file.valid() && writeAll(file.get(), bytes.data(), bytes.size()) &&
+                   ::fsync(file.get()) == 0;
     if (file.valid() && ::close(file.release()) != 0) {
         written = false;
     }
@@ -177,18 +122,24 @@ std::shared_ptr<NSUserDefaults> NSUserDefaults::standardUserDefaults() {
 
 int64_t NSUserDefaults::integerForKey(const std::string& key) {
     std::lock_guard lock(fileMutex());
-    Plist dictionary(loadDictionary(preferencesFile()));
-    plist_t item = plist_dict_get_item(dictionary.node, key.c_str());
-    return item != nullptr ? integerOf(item).value_or(0) : 0;
+    std::expected<std::string, int> bytes = readFile(preferencesFile());
+    return DefaultsPropertyList(bytes.value_or("")).integerForKey(key).value_or(0);
 }
 
 void NSUserDefaults::setInteger(int64_t value, const std::string& key) {
     std::lock_guard lock(fileMutex());
     const std::string path = preferencesFile();
-    Plist dictionary(loadDictionary(path));
-    plist_dict_set_item(dictionary.node, key.c_str(), plist_new_uint(static_cast<uint64_t>(value)));
-    bool stored = makeFolders(preferencesFolder()) && storeDictionary(dictionary.node, path);
-    if (!stored) {
+    std::expected<std::string, int> bytes = readFile(path);
+    // A file that is there but cannot be read now is kept: writing in its place would lose every
+    // key in it. Only a missing file starts from an empty dictionary.
+    if (!bytes && bytes.error() != ENOENT) {
+        lastWriteFailed() = true;
+        return;
+    }
+    DefaultsPropertyList dictionary(bytes.value_or(""));
+    dictionary.setInteger(value, key);
+    std::optional<std::string> xml = dictionary.xml();
+    if (!xml || !makeFolders(preferencesFolder()) || !storeFile(*xml, path)) {
         lastWriteFailed() = true;
     }
 }

@@ -1,5 +1,7 @@
 #include "tests/support/FaultInjectingFileManager.h"
 
+#include "platform/dispatch/MainRunLoop.h"
+
 namespace {
 
 const char* actionOf(FaultInjectingFileManager::Call call) {
@@ -42,12 +44,27 @@ int FaultInjectingFileManager::count(Call call) const {
     return it == counts_.end() ? 0 : it->second;
 }
 
+std::vector<std::pair<FaultInjectingFileManager::Call, std::string>>
+FaultInjectingFileManager::calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+std::vector<std::string> FaultInjectingFileManager::pathsUsedOnMainThread() const {
+    std::lock_guard lock(mutex_);
+    return mainThreadPaths_;
+}
+
 int FaultInjectingFileManager::check(Call call, const std::string& path) {
     std::function<void()> action;
     int error = 0;
     {
         std::lock_guard lock(mutex_);
         ++counts_[call];
+        calls_.emplace_back(call, path);
+        if (MainRunLoop::isMainThread()) {
+            mainThreadPaths_.push_back(path);
+        }
         auto failure = errorNumbers_.find({call, path});
         error = failure == errorNumbers_.end() ? 0 : failure->second;
         auto pending = actions_.find({call, path});

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/foundation/NSFileManager.h"
 
@@ -35,6 +36,12 @@ class FaultInjectingFileManager : public NSFileManager {
     // Counts how often each call was made on any path.
     int count(Call call) const;
 
+    // Every call made so far, in order, with the path (or group identifier) it was made on.
+    std::vector<std::pair<Call, std::string>> calls() const;
+
+    // The paths (or group identifiers) of the calls made on the main thread, in order.
+    std::vector<std::string> pathsUsedOnMainThread() const;
+
     bool fileExistsAtPath(const std::string& path) override;
     std::expected<std::vector<std::string>, NSError> contentsOfDirectoryAtPath(
         const std::string& path) override;
@@ -55,6 +62,8 @@ class FaultInjectingFileManager : public NSFileManager {
     std::map<std::pair<Call, std::string>, int> errorNumbers_;
     std::map<std::pair<Call, std::string>, std::function<void()>> actions_;
     std::map<Call, int> counts_;
+    std::vector<std::pair<Call, std::string>> calls_;
+    std::vector<std::string> mainThreadPaths_;
 };
 
 // Puts a fault-injecting manager in place of the default one for the life of the scope.

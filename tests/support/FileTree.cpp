@@ -77,7 +77,7 @@ std::map<std::string, std::string> snapshot(const std::string& root) {
     for (auto it = fs::recursive_directory_iterator(root, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         const fs::path& path = it->path();
-        std::string relative = fs::relative(path, root).string();
+        std::string relative = path.lexically_relative(root).string();
         auto status = fs::symlink_status(path);
         if (fs::is_symlink(status)) {
             items[relative] = "link -> " + fs::read_symlink(path).string();

@@ -1,0 +1,182 @@
+// The user defaults against files that are cut off, corrupt, special or unreadable, and against
+// writes that fail: the stored limit reads as nothing stored, nothing blocks or crashes, and no
+// key that could be read is lost.
+
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "platform/foundation/NSUserDefaults.h"
+#include "tests/reliability/BoundedRun.h"
+#include "tests/reliability/OddEntries.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/FileTree.h"
+#include "tests/support/SandboxTest.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::shared_ptr<NSUserDefaults> defaults() {
+    return NSUserDefaults::standardUserDefaults();
+}
+
+// A dictionary of the limit and one other key, as XML or binary property list bytes.
+std::string propertyList(bool binary) {
+    plist_t dictionary = plist_new_dict();
+    plist_dict_set_item(dictionary, "maxCacheLimit", plist_new_uint(314572800));
+    plist_dict_set_item(dictionary, "theme", plist_new_string("night"));
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    if (binary) {
+        plist_to_bin(dictionary, &bytes, &length);
+    } else {
+        plist_to_xml(dictionary, &bytes, &length);
+    }
+    std::string result(bytes, length);
+    std::free(bytes);
+    plist_free(dictionary);
+    return result;
+}
+
+}  // namespace
+
+class DefaultsFaultTest : public SandboxTest {
+  protected:
+    std::string preferences() const {
+        return inHome("Library/Preferences/ph.telegra.Telegraph.plist");
+    }
+    std::string preferencesFolder() const { return inHome("Library/Preferences"); }
+};
+
+TEST_F(DefaultsFaultTest, AFileCutOffAtAnyByteReadsAsNothingStoredAndIsHealedByTheNextWrite) {
+    int prefixes = 0;
+    for (bool binary : {false, true}) {
+        const std::string whole = propertyList(binary);
+        for (std::size_t length = 0; length < whole.size(); ++length) {
+            SCOPED_TRACE((binary ? "binary cut at " : "XML cut at ") + std::to_string(length));
+            filetree::writeText(preferences(), whole.substr(0, length));
+            int64_t read = defaults()->integerForKey("maxCacheLimit");
+            // A cut that only drops trailing white space or the closing tags may still parse.
+            EXPECT_TRUE(read == 0 || read == 314572800) << read;
+            defaults()->setInteger(209715200, "other");
+            EXPECT_TRUE(defaults()->synchronize());
+            EXPECT_EQ(defaults()->integerForKey("other"), 209715200);
+            EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), read);
+            ++prefixes;
+        }
+        filetree::writeText(preferences(), whole);
+        EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 314572800);
+    }
+    std::printf("cut-off defaults files tried: %d\n", prefixes);
+}
+
+struct StoredValueCase {
+    const char* name;
+    const char* value;  // the XML element stored under maxCacheLimit
+    int64_t read;
+};
+
+class DefaultsValueTest : public DefaultsFaultTest,
+                          public ::testing::WithParamInterface<StoredValueCase> {};
+
+TEST_P(DefaultsValueTest, OnlyValuesWithAnIntegerMeaningReadAsOne) {
+    filetree::writeText(preferences(),
+                        std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                    "<key>maxCacheLimit</key>") +
+                            GetParam().value + "</dict></plist>");
+    EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), GetParam().read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DefaultsValueTest,
+    ::testing::Values(StoredValueCase{"Integer", "<integer>209715200</integer>", 209715200},
+                      StoredValueCase{"Negative", "<integer>-1</integer>", -1},
+                      StoredValueCase{"Real", "<real>209715200.9</real>", 209715200},
+                      StoredValueCase{"HugeReal", "<real>1e300</real>", 0},
+                      StoredValueCase{"HugeNegativeReal", "<real>-1e300</real>", 0},
+                      StoredValueCase{"JustBeyondTheRange", "<real>9223372036854775808</real>", 0},
+                      StoredValueCase{"NotANumber", "<real>nan</real>", 0},
+                      StoredValueCase{"Infinity", "<real>inf</real>", 0},
+                      StoredValueCase{"True", "<true/>", 1},
+                      StoredValueCase{"String", "<string>314572800</string>", 314572800},
+                      StoredValueCase{"Text", "<string>lots</string>", 0},
+                      StoredValueCase{"Data", "<data>AAAA</data>", 0},
+                      StoredValueCase{"Dictionary", "<dict/>", 0}),
+    CaseName());
+
+struct SpecialFileCase {
+    const char* name;
+    void (*make)(const std::string& path);
+};
+
+class SpecialDefaultsFileTest : public DefaultsFaultTest,
+                                public ::testing::WithParamInterface<SpecialFileCase> {};
+
+TEST_P(SpecialDefaultsFileTest, ReadsAsNothingStoredWithoutBlockingAndIsNeverReplaced) {
+    GetParam().make(preferences());
+    const std::map<std::string, std::string> before = filetree::snapshot(preferencesFolder());
+    runBounded("reading the defaults", 30s, [] {
+        EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 0);
+        defaults()->setInteger(209715200, "maxCacheLimit");
+    });
+    EXPECT_FALSE(defaults()->synchronize());
+    EXPECT_EQ(filetree::snapshot(preferencesFolder()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SpecialDefaultsFileTest,
+    ::testing::Values(
+        SpecialFileCase{"Fifo", [](const std::string& path) { oddentries::makeFifo(path); }},
+        SpecialFileCase{"Socket", [](const std::string& path) { oddentries::makeSocket(path); }},
+        SpecialFileCase{"LoopingLink",
+                        [](const std::string& path) { filetree::makeLink(path, path); }},
+        // A regular file whose reading fails with an I/O error.
+        SpecialFileCase{
+            "UnreadableFile",
+            [](const std::string& path) { filetree::makeLink(path, "/proc/self/mem"); }},
+        SpecialFileCase{"Folder",
+                        [](const std::string& path) { filetree::makeFolder(path + "/inside"); }}),
+    CaseName());
+
+TEST_F(DefaultsFaultTest, AWriteThatRunsOutOfSpaceKeepsTheOldFileWhole) {
+    filetree::writeText(preferences(), propertyList(false));
+    const std::string before = filetree::readText(preferences());
+    // The file size limit makes every write past a few bytes fail, as on a full disk.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previousAction {};
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previousAction), 0);
+    struct rlimit previousLimit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+    struct rlimit small = previousLimit;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    defaults()->setInteger(104857600 * 3, "maxCacheLimit");
+    defaults()->setInteger(1, "another");
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+    ASSERT_EQ(::sigaction(SIGXFSZ, &previousAction, nullptr), 0);
+    EXPECT_FALSE(defaults()->synchronize());
+    EXPECT_EQ(filetree::readText(preferences()), before);
+    EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 314572800);
+    EXPECT_EQ(defaults()->integerForKey("another"), 0);
+    // No temporary file is left behind.
+    EXPECT_EQ(filetree::snapshot(preferencesFolder()).size(), 1u);
+    defaults()->setInteger(1, "another");
+    EXPECT_TRUE(defaults()->synchronize());
+    EXPECT_NE(filetree::readText(preferences()).find("<string>night</string>"), std::string::npos);
+}
+
+TEST_F(DefaultsFaultTest, AWriteWithNoPlaceForThePreferencesFolderFailsAndChangesNothing) {
+    filetree::writeText(inHome("Library"), "a file where the folder should be");
+    defaults()->setInteger(209715200, "maxCacheLimit");
+    EXPECT_FALSE(defaults()->synchronize());
+    EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 0);
+    EXPECT_EQ(filetree::readText(inHome("Library")), "a file where the folder should be");
+}

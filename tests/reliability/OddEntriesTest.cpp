@@ -1,0 +1,208 @@
+// The walks over real trees that hold what file tools trip over: names that are not text, special
+// files, links that dangle, loop or lead out, folders nested ten thousand deep, and base paths or
+// account folders that are not plain folders. Every case checks the whole tree afterwards: only
+// purgeable media entries may be gone.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/AutomaticPurge.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "tests/reliability/BoundedRun.h"
+#include "tests/reliability/OddEntries.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/FileTree.h"
+#include "tests/support/SandboxTest.h"
+#include "tests/support/TelegramData.h"
+
+using namespace std::chrono_literals;
+using Tree = std::map<std::string, std::string>;
+
+namespace {
+
+// A walk that deletes.
+struct Walk {
+    const char* name;
+    void (*run)();
+};
+
+const Walk kAutomaticPurge{"AutomaticPurge", [] { autoClearCache(); }};
+
+}  // namespace
+
+class WalkTest : public SandboxTest {
+  protected:
+    // Every account here reaches the limit, so the automatic purge deletes what it may.
+    WalkTest() : data(inHome("Documents/telegram-data")) {
+        NSUserDefaults::standardUserDefaults()->setInteger(1, "maxCacheLimit");
+    }
+
+    // An account whose media folder holds a plain file that is not purgeable, so that its total
+    // reaches any small limit. Gives the media folder's path relative to the home folder.
+    std::string addAccount(const std::string& account) {
+        data.addMedia(account, "ballast", 10);
+        return "Documents/telegram-data/" + account + "/postbox/media";
+    }
+    std::string media(const std::string& account) const { return data.mediaFolder(account); }
+
+    // Runs the walk, bounded, and checks that of everything in the home folder only the
+    // purgeable entries of `mediaFolders` (relative to the home folder) are gone.
+    void walkAndExpectOnlyPurgeableEntriesGone(const Walk& walk,
+                                               const std::vector<std::string>& mediaFolders) {
+        Tree before = filetree::snapshot(home());
+        runBounded(walk.name, 60s, walk.run);
+        oddentries::expectOnlyPurgeableEntriesGone(before, filetree::snapshot(home()),
+                                                   mediaFolders);
+    }
+
+    TelegramData data;
+};
+
+class OddEntriesTest : public WalkTest, public ::testing::WithParamInterface<Walk> {};
+
+TEST_P(OddEntriesTest, NamesThatAreNotTextArePurgedOrKeptByTheirPrefixAlone) {
+    std::vector<std::string> accounts = oddentries::badNames("account-");
+    accounts.push_back("account-plain");
+    std::vector<std::string> mediaNames = oddentries::badNames("telegram-cloud-document");
+    for (const std::string& name : oddentries::badNames("telegram-cloud-photo-size")) {
+        mediaNames.push_back(name);
+    }
+    for (const std::string& name : oddentries::badNames("kept")) {
+        mediaNames.push_back(name);
+    }
+    std::vector<std::string> mediaFolders;
+    for (const std::string& account : accounts) {
+        mediaFolders.push_back(addAccount(account));
+        for (const std::string& name : mediaNames) {
+            data.addMedia(account, name, 3);
+        }
+    }
+    walkAndExpectOnlyPurgeableEntriesGone(GetParam(), mediaFolders);
+}
+
+TEST_P(OddEntriesTest, FifosAndSocketsAreNeverOpenedAndNeverBlockTheWalk) {
+    std::string account = addAccount("account-1");
+    oddentries::makeFifo(media("account-1") + "/telegram-cloud-document-fifo");
+    oddentries::makeFifo(media("account-1") + "/kept-fifo");
+    oddentries::makeSocket(media("account-1") + "/telegram-cloud-photo-size-socket");
+    oddentries::makeSocket(media("account-1") + "/kept-socket");
+    data.addMedia("account-1", "telegram-cloud-document-after", 3);
+    // Accounts whose postbox or media folder is a FIFO or a socket.
+    oddentries::makeFifo(data.accountFolder("account-fifo-postbox") + "/postbox");
+    oddentries::makeFifo(data.accountFolder("account-fifo-media") + "/postbox/media");
+    oddentries::makeSocket(data.accountFolder("account-socket-media") + "/postbox/media");
+    std::string last = addAccount("account-zzz");
+    data.addMedia("account-zzz", "telegram-cloud-document-1", 3);
+    walkAndExpectOnlyPurgeableEntriesGone(GetParam(), {account, last});
+}
+
+TEST_P(OddEntriesTest, LinksAreRemovedAsLinksAndNeverFollowed) {
+    std::string account = addAccount("account-1");
+    std::string folder = media("account-1");
+    filetree::makeFile(inHome("outside/telegram-cloud-document-outside"), 7);
+    filetree::makeFile(inHome("outside/kept"), 7);
+    filetree::makeLink(folder + "/telegram-cloud-document-to-folder", inHome("outside"));
+    filetree::makeLink(folder + "/telegram-cloud-document-to-file",
+                       inHome("outside/telegram-cloud-document-outside"));
+    filetree::makeLink(folder + "/telegram-cloud-document-relative", "../../../../../outside");
+    filetree::makeLink(folder + "/kept-to-folder", inHome("outside"));
+    filetree::makeLink(folder + "/telegram-cloud-document-dangling", inHome("missing"));
+    filetree::makeLink(folder + "/kept-dangling", inHome("missing"));
+    filetree::makeLink(folder + "/telegram-cloud-document-loop-a",
+                       folder + "/telegram-cloud-document-loop-b");
+    filetree::makeLink(folder + "/telegram-cloud-document-loop-b",
+                       folder + "/telegram-cloud-document-loop-a");
+    filetree::makeLink(folder + "/kept-self", folder + "/kept-self");
+    // Accounts whose postbox or media folder is a dangling or looping link.
+    filetree::makeLink(data.accountFolder("account-loop") + "/postbox",
+                       data.accountFolder("account-loop") + "/postbox");
+    filetree::makeLink(data.accountFolder("account-dangling") + "/postbox/media",
+                       inHome("missing"));
+    walkAndExpectOnlyPurgeableEntriesGone(GetParam(), {account});
+}
+
+TEST_P(OddEntriesTest, APurgeableFolderTenThousandLevelsDeepGoesWithEverythingInIt) {
+    addAccount("account-1");
+    std::string deep = media("account-1") + "/telegram-cloud-document-deep";
+    std::string kept = media("account-1") + "/kept-deep";
+    oddentries::makeDeepFolder(deep, 10000);
+    oddentries::makeDeepFolder(kept, 10000);
+    runBounded(GetParam().name, 90s, GetParam().run);
+    EXPECT_FALSE(filetree::exists(deep));
+    EXPECT_TRUE(filetree::exists(kept + "/d/d/d"));
+    // The kept tree is deeper than the temporary folder's own clean-up can go.
+    EXPECT_TRUE(NSFileManager::defaultManager()->removeItemAtPath(kept));
+}
+
+TEST_P(OddEntriesTest, ALinkedAccountFolderIsWalkedThroughButStays) {
+    std::string elsewhere = inHome("elsewhere/postbox/media");
+    filetree::makeFile(elsewhere + "/telegram-cloud-document-1", 10);
+    filetree::makeFile(elsewhere + "/kept", 10);
+    filetree::makeLink(data.accountFolder("account-linked"), inHome("elsewhere"));
+    filetree::makeLink(data.accountFolder("account-dangling"), inHome("missing"));
+    filetree::makeLink(data.accountFolder("account-loop"), data.accountFolder("account-loop"));
+    std::string account = addAccount("account-plain");
+    data.addMedia("account-plain", "telegram-cloud-document-1", 3);
+    walkAndExpectOnlyPurgeableEntriesGone(GetParam(), {account, "elsewhere/postbox/media"});
+}
+
+struct BasePathCase {
+    const char* name;
+    void (*make)(const std::string& basePath, const std::string& home);
+};
+
+class OddBasePathTest : public WalkTest,
+                        public ::testing::WithParamInterface<std::tuple<Walk, BasePathCase>> {
+  protected:
+    const Walk& walk() const { return std::get<0>(GetParam()); }
+};
+
+TEST_P(OddBasePathTest, ABasePathThatIsNoFolderEndsTheWalkWithNothingTouched) {
+    // A real account beside it, so that a walk that went anywhere would find something to do.
+    TelegramData elsewhere(inHome("real-data"));
+    elsewhere.addMedia("account-1", "telegram-cloud-document-1", 10);
+    std::get<1>(GetParam()).make(data.basePath(), home());
+    Tree before = filetree::snapshot(home());
+    runBounded(walk().name, 60s, walk().run);
+    EXPECT_EQ(filetree::snapshot(home()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, OddBasePathTest,
+    ::testing::Combine(
+        ::testing::Values(kAutomaticPurge),
+        ::testing::Values(
+            BasePathCase{"File", [](const std::string& base,
+                                    const std::string&) { filetree::makeFile(base, 10); }},
+            BasePathCase{"LinkToAFile",
+                         [](const std::string& base, const std::string& home) {
+                             filetree::makeFile(home + "/real-data/account-1/postbox/media/f", 1);
+                             filetree::makeLink(base,
+                                                home + "/real-data/account-1/postbox/media/f");
+                         }},
+            BasePathCase{
+                "DanglingLink",
+                [](const std::string& base,
+                   const std::string& home) { filetree::makeLink(base, home + "/missing"); }},
+            BasePathCase{"LoopingLink", [](const std::string& base,
+                                           const std::string&) { filetree::makeLink(base, base); }},
+            BasePathCase{"Fifo", [](const std::string& base,
+                                    const std::string&) { oddentries::makeFifo(base); }})),
+    [](const auto& tested) {
+        return std::string(std::get<0>(tested.param).name) + "_" + std::get<1>(tested.param).name;
+    });
+
+TEST_P(OddEntriesTest, ABasePathThatIsALinkToADataFolderIsWalkedThroughButStays) {
+    TelegramData real(inHome("real-data"));
+    real.addMedia("account-1", "ballast", 10);
+    real.addMedia("account-1", "telegram-cloud-document-1", 10);
+    filetree::makeLink(data.basePath(), inHome("real-data"));
+    walkAndExpectOnlyPurgeableEntriesGone(GetParam(), {"real-data/account-1/postbox/media"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, OddEntriesTest, ::testing::Values(kAutomaticPurge), CaseName());
