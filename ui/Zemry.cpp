@@ -1,0 +1,145 @@
+#include "ui/Zemry.h"
+
+#include <string>
+#include <utility>
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/uikit/NSLayoutConstraint.h"
+#include "platform/uikit/SharedSelf.h"
+#include "platform/uikit/UIActivityIndicatorView.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UILabel.h"
+
+namespace {
+
+constexpr const char* kCellIdentifier = "nya";
+
+enum Section : int64_t {
+    kClearCacheSection = 0,
+    kCacheLimitSection = 1,
+    kDebugLogsSection = 2,
+};
+
+void showRow(UITableViewCell& cell, std::string text, const std::string& symbol,
+             std::shared_ptr<UIColor> tint) {
+    cell.textLabel()->setText(std::move(text));
+    cell.imageView()->setImage(UIImage::systemImageNamed(symbol));
+    cell.imageView()->setTintColor(std::move(tint));
+}
+
+// Puts the size, as a label, in place of `spinner`: the accessory that the build of the cell which
+// asked for the size put there. A cell rebuilt since (for this row or another) shows a newer
+// build, and the late size is not for it.
+void showCacheSize(const std::string& size, UITableViewCell& cell,
+                   const std::shared_ptr<UIView>& spinner) {
+    if (cell.accessoryView() != spinner) {
+        return;
+    }
+    auto label = UILabel::make();
+    label->setText(size);
+    label->sizeToFit();
+    cell.setAccessoryView(label);
+}
+
+}  // namespace
+
+std::shared_ptr<Zemry> Zemry::make() {
+    return std::make_shared<Zemry>();
+}
+
+void Zemry::viewDidLoad() {
+    setTitle("Kelvane");
+    setupTableView();
+}
+
+void Zemry::setupTableView() {
+    std::shared_ptr<UIView> root = view();
+    setTableView(UITableView::make(root->bounds(), UITableViewStyleInsetGrouped));
+    std::shared_ptr<Zemry> self = sharedSelf(*this);
+    tableView_->setDelegate(self);
+    tableView_->setDataSource(self);
+    tableView_->setShowsVerticalScrollIndicator(false);
+    tableView_->setShowsHorizontalScrollIndicator(false);
+    tableView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root->addSubview(tableView_);
+    NSLayoutConstraint::activateConstraints({
+        tableView_->topAnchor().constraintEqualToAnchor(root->topAnchor()),
+        tableView_->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
+        tableView_->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
+        tableView_->bottomAnchor().constraintEqualToAnchor(root->bottomAnchor()),
+    });
+}
+
+int64_t Zemry::numberOfRowsInSection(const std::shared_ptr<UITableView>& /*tableView*/,
+                                     int64_t /*section*/) {
+    return 1;
+}
+
+int64_t Zemry::numberOfSectionsInTableView(const std::shared_ptr<UITableView>& /*tableView*/) {
+    return 3;
+}
+
+std::shared_ptr<UITableViewCell> Zemry::cellForRowAtIndexPath(
+    const std::shared_ptr<UITableView>& tableView, const NSIndexPath& indexPath) {
+    std::shared_ptr<UITableViewCell> cell =
+        tableView->dequeueReusableCellWithIdentifier(kCellIdentifier);
+    if (cell == nullptr) {
+        cell = UITableViewCell::make(UITableViewCellStyleSubtitle, kCellIdentifier);
+    } else {
+        // All rows share one identifier, so a reused cell may come from another row: it starts
+        // without that row's accessory.
+        cell->setAccessoryView(nullptr);
+        cell->setAccessoryType(UITableViewCellAccessoryNone);
+    }
+    switch (indexPath.section()) {
+        case kClearCacheSection: {
+            showRow(*cell, "Clear Cache", "trash", UIColor::redColor());
+            auto spinner = UIActivityIndicatorView::make(UIActivityIndicatorViewStyleMedium);
+            spinner->startAnimating();
+            cell->setAccessoryView(spinner);
+            showCacheSizeIn(cell, spinner);
+            break;
+        }
+        case kCacheLimitSection:
+            showRow(*cell, "Max Cache Size", "gear", UIColor::labelColor());
+            cell->setAccessoryView(makeLimitButton());
+            break;
+        case kDebugLogsSection:
+            showRow(*cell, "Check Debug Logs", "text.magnifyingglass", UIColor::labelColor());
+            cell->setAccessoryType(UITableViewCellAccessoryDisclosureIndicator);
+            break;
+        default:
+            break;
+    }
+    return cell;
+}
+
+void Zemry::showCacheSizeIn(const std::shared_ptr<UITableViewCell>& cell,
+                            const std::shared_ptr<UIView>& spinner) {
+    std::shared_ptr<Zemry> self = sharedSelf(*this);
+    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_HIGH, 0),
+                   [self, cell, spinner]() mutable {
+                       std::string size = self->getTotalCacheString();
+                       // The controller travels on to the main queue, so that it is released
+                       // on the main thread, with its views.
+                       dispatch_async(dispatch_get_main_queue(),
+                                      [self = std::move(self), size = std::move(size), cell,
+                                       spinner] { showCacheSize(size, *cell, spinner); });
+                   });
+}
+
+void Zemry::didSelectRowAtIndexPath(const std::shared_ptr<UITableView>& tableView,
+                                    const NSIndexPath& indexPath) {
+    switch (indexPath.section()) {
+        case kClearCacheSection:
+            showCacheConfirmation();
+            break;
+        case kDebugLogsSection:
+            showDebugLogs();
+            break;
+        default:
+            break;
+    }
+    tableView->deselectRowAtIndexPath(indexPath, true);
+}
