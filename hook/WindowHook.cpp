@@ -1,0 +1,108 @@
+#include "hook/WindowHook.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/uikit/SharedSelf.h"
+#include "platform/uikit/UILongPressGestureRecognizer.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIWindow.h"
+#include "ui/Zemry.h"
+
+BecomeKeyWindowIMP savedBecomeKeyWindow = nullptr;
+NSMutableSet* hookedWindows = nullptr;
+
+namespace {
+
+constexpr uint64_t kFingersRequired = 4;
+constexpr NSTimeInterval kPressDuration = 1.0;
+// Returns nothing; takes the receiver, the selector and one object, the recogniser.
+constexpr const char* kFourFingerPressTypes = "v@:@";
+
+SEL becomeKeyWindowSelector() {
+    static const SEL selector = sel_registerName("becomeKeyWindow");
+    return selector;
+}
+
+SEL fourFingerPressSelector() {
+    static const SEL selector = sel_registerName("_handleFourFingerPress:");
+    return selector;
+}
+
+// The class's own method for `selector`, or nullptr.
+Method ownMethod(Class cls, SEL selector) {
+    unsigned int count = 0;
+    Method* methods = class_copyMethodList(cls, &count);
+    Method found = nullptr;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (method_getName(methods[i]) == selector) {
+            found = methods[i];
+            break;
+        }
+    }
+    std::free(methods);
+    return found;
+}
+
+// _handleFourFingerPress: presents a new settings screen once the press has begun.
+void _handleFourFingerPress(id self, SEL /*selector*/, id sender) {
+    auto* recognizer = dynamic_cast<UIGestureRecognizer*>(sender);
+    if (recognizer == nullptr || recognizer->state() != UIGestureRecognizerStateBegan) {
+        return;
+    }
+    auto* window = dynamic_cast<UIWindow*>(self);
+    if (window == nullptr) {
+        return;
+    }
+    std::shared_ptr<UIViewController> root = window->rootViewController();
+    if (root == nullptr) {
+        return;
+    }
+    root->presentViewController(UINavigationController::make(Zemry::make()), true, nullptr);
+}
+
+}  // namespace
+
+void installWindowHook() {
+    Class windowClass = objc_getClass("UIWindow");
+    if (windowClass == nullptr) {
+        return;
+    }
+    for (Class cls = windowClass; cls != nullptr; cls = class_getSuperclass(cls)) {
+        Method method = ownMethod(cls, becomeKeyWindowSelector());
+        if (method == nullptr) {
+            continue;
+        }
+        if (cls == windowClass) {
+            savedBecomeKeyWindow = reinterpret_cast<BecomeKeyWindowIMP>(method_setImplementation(
+                method, reinterpret_cast<IMP>(&replacementBecomeKeyWindow)));
+        } else {
+            // Added to UIWindow alone, so the superclass and its other subclasses keep theirs.
+            savedBecomeKeyWindow =
+                reinterpret_cast<BecomeKeyWindowIMP>(method_getImplementation(method));
+            class_addMethod(windowClass, becomeKeyWindowSelector(),
+                            reinterpret_cast<IMP>(&replacementBecomeKeyWindow),
+                            method_getTypeEncoding(method));
+        }
+        break;
+    }
+    class_addMethod(windowClass, fourFingerPressSelector(),
+                    reinterpret_cast<IMP>(&_handleFourFingerPress), kFourFingerPressTypes);
+}
+
+void replacementBecomeKeyWindow(id window, SEL selector) {
+    savedBecomeKeyWindow(window, selector);
+    if (hookedWindows == nullptr) {
+        hookedWindows = new NSMutableSet;
+    }
+    auto* uiWindow = dynamic_cast<UIWindow*>(window);
+    if (uiWindow == nullptr || hookedWindows->containsObject(window)) {
+        return;
+    }
+    std::shared_ptr<UIWindow> strongWindow = sharedSelf(*uiWindow);
+    hookedWindows->addObject(strongWindow);
+    auto recognizer = UILongPressGestureRecognizer::make(strongWindow, fourFingerPressSelector());
+    recognizer->setNumberOfTouchesRequired(kFingersRequired);
+    recognizer->setMinimumPressDuration(kPressDuration);
+    uiWindow->addGestureRecognizer(recognizer);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// What the window hook's tests look at: run-time methods of a class and the four-finger
+// recognisers of a window.
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/objc/Runtime.h"
+#include "platform/uikit/UILongPressGestureRecognizer.h"
+#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWindow.h"
+
+inline SEL becomeKeyWindowSelector() {
+    return sel_registerName("becomeKeyWindow");
+}
+
+inline SEL fourFingerPressSelector() {
+    return sel_registerName("_handleFourFingerPress:");
+}
+
+// The class's own method for `selector`, or nullptr.
+inline Method ownMethod(Class cls, SEL selector) {
+    unsigned int count = 0;
+    Method* methods = class_copyMethodList(cls, &count);
+    Method found = nullptr;
+    for (unsigned int i = 0; i < count && found == nullptr; ++i) {
+        if (method_getName(methods[i]) == selector) {
+            found = methods[i];
+        }
+    }
+    std::free(methods);
+    return found;
+}
+
+// A phone-sized window of `cls` that shows a plain root controller.
+inline std::shared_ptr<UIWindow> makeWindow(Class cls = objc_getClass("UIWindow")) {
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 390, 844), cls);
+    window->setRootViewController(UIViewController::make());
+    return window;
+}
+
+// The window's long-press recognisers for four fingers held one second.
+inline std::vector<std::shared_ptr<UILongPressGestureRecognizer>> fourFingerPresses(
+    const UIWindow& window) {
+    std::vector<std::shared_ptr<UILongPressGestureRecognizer>> found;
+    for (const auto& recognizer : window.gestureRecognizers()) {
+        auto press = std::dynamic_pointer_cast<UILongPressGestureRecognizer>(recognizer);
+        if (press && press->numberOfTouchesRequired() == 4 &&
+            press->minimumPressDuration() == 1.0) {
+            found.push_back(press);
+        }
+    }
+    return found;
+}
