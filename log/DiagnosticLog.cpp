@@ -27,8 +27,12 @@ void appendLine(const std::string& message) {
         return;
     }
     // Without the end of the file the line would overwrite earlier lines, so it is dropped.
-    if (file->seekToEndOfFile()) {
-        (void)file->writeData(line);
+    if (auto end = file->seekToEndOfFile()) {
+        // A line that a full disk cut short is taken back, so that the file holds whole lines
+        // only and the next line does not continue this one's fragment.
+        if (!file->writeData(line)) {
+            (void)file->truncateFileAtOffset(*end);
+        }
     }
     file->closeFile();
 }

@@ -42,6 +42,14 @@ std::expected<void, NSError> NSFileHandle::writeData(std::string_view data) {
     return {};
 }
 
+std::expected<void, NSError> NSFileHandle::truncateFileAtOffset(uint64_t offset) {
+    if (::ftruncate(file_.get(), static_cast<off_t>(offset)) != 0 ||
+        ::lseek(file_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) {
+        return std::unexpected(NSError::posix(errno, "truncate", path_));
+    }
+    return {};
+}
+
 void NSFileHandle::closeFile() {
     file_.reset();
 }

@@ -24,6 +24,9 @@ class NSFileHandle {
     // is the result, and whatever part was written stays written.
     std::expected<void, NSError> writeData(std::string_view data);
 
+    // Cuts the file to `offset` bytes and moves there.
+    std::expected<void, NSError> truncateFileAtOffset(uint64_t offset);
+
     // Closes the file; later writes fail.
     void closeFile();
 

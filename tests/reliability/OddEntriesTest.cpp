@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/AutomaticPurge.h"
+#include "core/CacheOperations.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/reliability/BoundedRun.h"
@@ -32,6 +33,22 @@ struct Walk {
 };
 
 const Walk kAutomaticPurge{"AutomaticPurge", [] { autoClearCache(); }};
+const Walk kManualPurge{"ManualPurge", [] { CacheOperations().clearCache(); }};
+// Deletes nothing; it must still get through every odd tree, and say something.
+const Walk kSizeReport{
+    "SizeReport", [] {
+        const std::string report = CacheOperations().getTotalCacheString();
+        EXPECT_TRUE(report == "Failed!" || report.ends_with(" MB") || report.ends_with(" GB"))
+            << report;
+    }};
+
+// The manual purge's log file, which the snapshots leave out.
+const std::string kLogFile = "Documents/zemryLogs.txt";
+
+Tree withoutLog(Tree tree) {
+    tree.erase(kLogFile);
+    return tree;
+}
 
 }  // namespace
 
@@ -54,9 +71,9 @@ class WalkTest : public SandboxTest {
     // purgeable entries of `mediaFolders` (relative to the home folder) are gone.
     void walkAndExpectOnlyPurgeableEntriesGone(const Walk& walk,
                                                const std::vector<std::string>& mediaFolders) {
-        Tree before = filetree::snapshot(home());
+        Tree before = withoutLog(filetree::snapshot(home()));
         runBounded(walk.name, 60s, walk.run);
-        oddentries::expectOnlyPurgeableEntriesGone(before, filetree::snapshot(home()),
+        oddentries::expectOnlyPurgeableEntriesGone(before, withoutLog(filetree::snapshot(home())),
                                                    mediaFolders);
     }
 
@@ -167,15 +184,15 @@ TEST_P(OddBasePathTest, ABasePathThatIsNoFolderEndsTheWalkWithNothingTouched) {
     TelegramData elsewhere(inHome("real-data"));
     elsewhere.addMedia("account-1", "telegram-cloud-document-1", 10);
     std::get<1>(GetParam()).make(data.basePath(), home());
-    Tree before = filetree::snapshot(home());
+    Tree before = withoutLog(filetree::snapshot(home()));
     runBounded(walk().name, 60s, walk().run);
-    EXPECT_EQ(filetree::snapshot(home()), before);
+    EXPECT_EQ(withoutLog(filetree::snapshot(home())), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Walks, OddBasePathTest,
     ::testing::Combine(
-        ::testing::Values(kAutomaticPurge),
+        ::testing::Values(kAutomaticPurge, kManualPurge, kSizeReport),
         ::testing::Values(
             BasePathCase{"File", [](const std::string& base,
                                     const std::string&) { filetree::makeFile(base, 10); }},
