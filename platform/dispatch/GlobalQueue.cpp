@@ -21,7 +21,10 @@ GlobalQueue::GlobalQueue(std::string label, int niceness)
 void GlobalQueue::async(dispatch_block_t work) {
     std::unique_lock lock(mutex_);
     pending_.push_back(std::move(work));
-    if (idle_ == 0 && threads_ < maximumThreads()) {
+    // An idle worker takes an item only once it has woken, so items that no waiting worker is
+    // left for get a thread of their own: otherwise two items could count on the same worker,
+    // and the second would wait for as long as the first runs.
+    if (pending_.size() > idle_ && threads_ < maximumThreads()) {
         ++threads_;
         lock.unlock();
         std::thread([this] { serve(); }).detach();

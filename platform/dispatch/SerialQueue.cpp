@@ -1,8 +1,21 @@
 #include "platform/dispatch/SerialQueue.h"
 
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// How long a drain that ran out of items keeps its thread, watching for the next one. Items that
+// follow each other more closely, such as a log line per removed file, are then handed over
+// without waking a sleeping thread, which costs the submitter a system call each time.
+constexpr std::chrono::microseconds kLinger{50};
+
+}  // namespace
+
 void SerialQueue::async(dispatch_block_t work) {
     std::unique_lock lock(mutex_);
     pending_.push_back(std::move(work));
+    submitted_.fetch_add(1, std::memory_order_release);
     if (draining_) {
         return;
     }
@@ -14,13 +27,28 @@ void SerialQueue::async(dispatch_block_t work) {
 
 void SerialQueue::drain() {
     std::unique_lock lock(mutex_);
-    while (!pending_.empty()) {
-        dispatch_block_t work = std::move(pending_.front());
-        pending_.pop_front();
-        lock.unlock();
-        work();
-        work = nullptr;
-        lock.lock();
-    }
+    do {
+        while (!pending_.empty()) {
+            dispatch_block_t work = std::move(pending_.front());
+            pending_.pop_front();
+            lock.unlock();
+            work();
+            work = nullptr;
+            lock.lock();
+        }
+    } while (lingerForWork(lock));
     draining_ = false;
+}
+
+bool SerialQueue::lingerForWork(std::unique_lock<std::mutex>& lock) {
+    const std::size_t seen = submitted_.load(std::memory_order_acquire);
+    lock.unlock();
+    const auto giveUp = std::chrono::steady_clock::now() + kLinger;
+    bool arrived = false;
+    while (!arrived && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::yield();
+        arrived = submitted_.load(std::memory_order_acquire) != seen;
+    }
+    lock.lock();
+    return arrived || !pending_.empty();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 // A serial queue: its items run one at a time, in submission order, on the default global
-// queue's threads. No thread of its own is kept.
+// queue's threads. No thread of its own is kept: a drain that has run out of items keeps its
+// thread only for a few tens of microseconds, in case another item follows.
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -19,9 +21,14 @@ class SerialQueue : public DispatchQueue, public std::enable_shared_from_this<Se
 
   private:
     void drain();
+    // Whether an item arrives within a short while; the lock is held again on return.
+    bool lingerForWork(std::unique_lock<std::mutex>& lock);
 
     const std::string label_;
     std::mutex mutex_;
     std::deque<dispatch_block_t> pending_;
+    // Counts submissions; a lingering drain watches it. On a cache line of its own, so the
+    // watching does not slow down the submitters' use of the lock and the list.
+    alignas(64) std::atomic<std::size_t> submitted_{0};
     bool draining_ = false;
 };

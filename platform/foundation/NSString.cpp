@@ -54,6 +54,10 @@ size_t sequenceLength(std::string_view text, size_t start) {
 
 bool isWellFormedUTF8(std::string_view text) {
     for (size_t index = 0; index < text.size();) {
+        if (static_cast<unsigned char>(text[index]) < 0x80) {
+            ++index;
+            continue;
+        }
         const size_t length = sequenceLength(text, index);
         if (length == 0) {
             return false;
@@ -102,10 +106,13 @@ std::string stringWithFormatArguments(const char* format, va_list arguments) {
     return text;
 }
 
-std::string replacingInvalidUTF8(std::string_view text) {
+std::string replacingInvalidUTF8(std::string text) {
+    if (isWellFormedUTF8(text)) {
+        return text;
+    }
     std::string result;
     result.reserve(text.size());
-    // Well-formed stretches are copied whole, so text without a fault is copied at once.
+    // Well-formed stretches are copied whole.
     size_t kept = 0;
     for (size_t index = 0; index < text.size();) {
         if (static_cast<unsigned char>(text[index]) < 0x80) {
@@ -114,14 +121,14 @@ std::string replacingInvalidUTF8(std::string_view text) {
         }
         const size_t length = sequenceLength(text, index);
         if (length == 0) {
-            result.append(text.substr(kept, index - kept));
+            result.append(text, kept, index - kept);
             result += "\uFFFD";
             kept = ++index;
         } else {
             index += length;
         }
     }
-    result.append(text.substr(kept));
+    result.append(text, kept);
     return result;
 }
 

@@ -23,7 +23,8 @@ std::string stringWithFormatArguments(const char* format, va_list arguments);
 
 // The text with each byte that is not part of a well-formed UTF-8 sequence (overlong forms,
 // surrogates and code points above U+10FFFF are not) replaced by U+FFFD.
-std::string replacingInvalidUTF8(std::string_view text);
+// Well-formed text is handed back as it came, without a second copy.
+std::string replacingInvalidUTF8(std::string text);
 
 // The whole content of a file as UTF-8 text; none when the file is missing or unreadable, or its
 // bytes are not well-formed UTF-8.
