@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "core/AutomaticPurge.h"
+#include "core/CacheOperations.h"
+#include "core/MediaWalk.h"
+#include "log/DiagnosticLog.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/support/FaultInjectingFileManager.h"
 #include "tests/support/FileTree.h"
-#include "tests/support/SandboxTest.h"
+#include "tests/support/LogSandboxTest.h"
 #include "tests/support/TelegramData.h"
 
 using Call = FaultInjectingFileManager::Call;
@@ -62,14 +65,18 @@ struct Walk {
     bool judgesTheLimit;
     // Keeps the base path that an earlier run of the process found.
     bool remembersBasePath;
+    // Writes a "Deleted" or "Failed to delete" line for each entry it tries to remove.
+    bool logsRemovals;
 };
 constexpr uint64_t kSizes[] = {10, 20, 30, 40};
 
 }  // namespace
 
-class FaultSweepTest : public SandboxTest {
+class FaultSweepTest : public LogSandboxTest {
   protected:
-    FaultSweepTest() : data(inHome("Documents/telegram-data")) {}
+    FaultSweepTest() : data(inHome("Documents/telegram-data")) {
+        filetree::makeFolder(inHome("Documents"));
+    }
 
     // Two accounts of three purgeable files and one kept file each: 100 bytes per account.
     void buildTree() {
@@ -143,12 +150,16 @@ class FaultSweepTest : public SandboxTest {
     // Runs the walk once for each call it makes and each kind of fault; gives the runs made.
     int sweep(const Walk& walk) {
         int runs = 0;
-        for (const auto& [call, path] : callsOf(walk.run)) {
+        const auto calls = callsOf(walk.run);
+        if (walk.logsRemovals) {
+            messagesSeen_ = loggedMessages(documentsLog()).size();  // the recording run's lines
+        }
+        for (const auto& [call, path] : calls) {
             for (int errorNumber : kFaultKinds) {
                 Fault fault{call, path, errorNumber};
                 SCOPED_TRACE(fault.describe());
                 buildTree();
-                Tree before = filetree::snapshot(inHome("Documents"));
+                Tree before = documents();
                 {
                     ScopedFaultInjection faults;
                     if (errorNumber != 0) {
@@ -159,12 +170,55 @@ class FaultSweepTest : public SandboxTest {
                     }
                     walk.run();
                 }
-                EXPECT_EQ(filetree::snapshot(inHome("Documents")),
-                          expectedAfter(before, fault, walk));
+                Tree after = documents();
+                EXPECT_EQ(after, expectedAfter(before, fault, walk));
+                if (walk.logsRemovals) {
+                    expectRemovalLines(fault, before, after);
+                }
                 ++runs;
             }
         }
         return runs;
+    }
+
+    // The Documents folder without the log file.
+    Tree documents() const {
+        Tree tree = filetree::snapshot(inHome("Documents"));
+        tree.erase("zemryLogs.txt");
+        return tree;
+    }
+
+    // The lines logged since the last call: one "Deleted" line for each purgeable file that is
+    // gone (unless it vanished under the walk), and a "Failed to delete" line for the removal
+    // that failed.
+    void expectRemovalLines(const Fault& fault, const Tree& before, const Tree& after) {
+        std::vector<std::string> messages = loggedMessages(documentsLog());
+        std::vector<std::string> fresh(messages.begin() + static_cast<long>(messagesSeen_),
+                                       messages.end());
+        messagesSeen_ = messages.size();
+        std::set<std::string> deleted;
+        int failedRemovals = 0;
+        for (const std::string& message : fresh) {
+            if (message.starts_with("Deleted: ")) {
+                EXPECT_TRUE(deleted.insert(relative(message.substr(9))).second) << message;
+            } else if (message.starts_with("Failed to delete ")) {
+                EXPECT_TRUE(message.starts_with("Failed to delete " + fault.path + ": "))
+                    << message;
+                ++failedRemovals;
+            }
+        }
+        std::set<std::string> removed;
+        for (const auto& [item, kind] : before) {
+            const std::string name = item.substr(item.rfind('/') + 1);
+            const bool vanished =
+                fault.errorNumber == 0 &&
+                (item == relative(fault.path) || item.starts_with(relative(fault.path) + "/"));
+            if (!after.contains(item) && isPurgeable(name) && !vanished) {
+                removed.insert(item);
+            }
+        }
+        EXPECT_EQ(deleted, removed);
+        EXPECT_EQ(failedRemovals, fault.call == Call::Removal ? 1 : 0);
     }
 
     // A path as the snapshots of the Documents folder name it.
@@ -174,12 +228,20 @@ class FaultSweepTest : public SandboxTest {
 
     static constexpr const char* kAccounts[] = {"account-1", "account-2"};
     TelegramData data;
+    std::size_t messagesSeen_ = 0;
 };
 
 TEST_F(FaultSweepTest, AutomaticPurgeLosesOnlyWhatEachFailureConcerns) {
     // Each account's 100 bytes reach the limit exactly: one entry not counted keeps the account.
     NSUserDefaults::standardUserDefaults()->setInteger(100, "maxCacheLimit");
-    int runs = sweep({[] { autoClearCache(); }, true, true});
+    int runs = sweep({[] { autoClearCache(); }, true, true, false});
     EXPECT_GT(runs, 0);
     std::printf("faults tried on the automatic purge: %d\n", runs);
+}
+
+TEST_F(FaultSweepTest, ManualPurgeLosesOnlyWhatEachFailureConcernsAndLogsEachRemoval) {
+    ASSERT_STREQ(logFilePath(), documentsLog().c_str());
+    int runs = sweep({[] { CacheOperations().clearCache(); }, false, false, true});
+    EXPECT_GT(runs, 0);
+    std::printf("faults tried on the manual purge: %d\n", runs);
 }
