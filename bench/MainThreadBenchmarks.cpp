@@ -1,22 +1,22 @@
-// Main-thread responsiveness while a 100,000-file purge runs from the settings screen: the
-// purge runs on the default global queue and comes back through the main queue, as the screen's
-// "OK" handler does it, while a heartbeat thread posts an item to the main queue every
-// millisecond. Reported: the longest gap between two main-queue items that ran, and the longest
-// wait of a heartbeat from its posting to its running. The idle variant runs the same heartbeat
-// while the background work only sleeps for a second: the floor that the machine itself sets.
+// Main-thread responsiveness while a 100,000-file purge runs from the settings screen: the real
+// settings screen is opened in a window, its "Clear Cache" row tapped and the confirmation's
+// "OK" tapped, and the main loop runs until the progress overlay is gone, while a heartbeat
+// thread posts an item to the main queue every millisecond. Reported: the longest gap between two
+// main-queue items that ran, and the longest wait of a heartbeat from its posting to its running.
+// The idle variant runs the same heartbeat for a second with nothing else to do: the floor that
+// the machine itself sets.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <thread>
 
 #include "bench/BenchmarkFixtures.h"
 #include "bench/BenchmarkSandbox.h"
 #include "bench/LogFile.h"
-#include "core/CacheOperations.h"
+#include "bench/SettingsScreen.h"
 #include "log/LogQueue.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/MainRunLoop.h"
@@ -28,120 +28,135 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kHeartbeat{1};
 constexpr std::chrono::minutes kWorkBound{5};
 
-// The main-queue items that have run, as the main thread sees them. A heartbeat's wait tells a
-// main thread that could not run from a heartbeat thread that posted late.
-struct MainQueueGaps {
-    Clock::time_point lastItem;
-    Clock::duration longest{};
+// The heartbeat items that have run, as the main thread saw them.
+struct Heartbeats {
+    Clock::time_point lastRan;
+    Clock::duration longestGap{};
     Clock::duration longestWait{};
 
-    void itemRan() {
+    void ran(Clock::time_point posted) {
         const Clock::time_point now = Clock::now();
-        longest = std::max(longest, now - lastItem);
-        lastItem = now;
-    }
-
-    void heartbeatRan(Clock::time_point posted) {
-        itemRan();
-        longestWait = std::max(longestWait, lastItem - posted);
+        longestGap = std::max(longestGap, now - lastRan);
+        longestWait = std::max(longestWait, now - posted);
+        lastRan = now;
     }
 };
 
-// Runs `work` on the default global queue and its finishing step on the main queue, while the
-// main run loop serves the heartbeat; gives what the main thread saw, or none when the work did
-// not come back within the bound.
-std::shared_ptr<MainQueueGaps> gapsWhile(std::function<void()> work) {
-    // Shared with the queued items, which may outlive a run that gave up.
-    auto gaps = std::make_shared<MainQueueGaps>();
-    auto finished = std::make_shared<bool>(false);
-    std::jthread heartbeat([gaps](std::stop_token stop) {
-        for (Clock::time_point next = Clock::now(); !stop.stop_requested();) {
-            next += kHeartbeat;
-            std::this_thread::sleep_until(next);
-            dispatch_async(dispatch_get_main_queue(),
-                           [gaps, posted = Clock::now()] { gaps->heartbeatRan(posted); });
-        }
-    });
-    gaps->lastItem = Clock::now();
-    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0),
-                   [work = std::move(work), gaps, finished] {
-                       work();
-                       dispatch_async(dispatch_get_main_queue(), [gaps, finished] {
-                           gaps->itemRan();
-                           *finished = true;
-                       });
-                   });
-    const bool cameBack = MainRunLoop::runUntil([finished] { return *finished; }, kWorkBound);
-    heartbeat.request_stop();
-    heartbeat.join();
-    // Heartbeats still queued run before this last item: the main queue keeps its order.
-    auto drained = std::make_shared<bool>(false);
-    dispatch_async(dispatch_get_main_queue(), [drained] { *drained = true; });
-    if (!cameBack ||
-        !MainRunLoop::runUntil([drained] { return *drained; }, std::chrono::seconds(10))) {
-        return nullptr;
+// Posts a heartbeat to the main queue every millisecond from its own thread while it lives. A
+// heartbeat's wait tells a main thread that could not run from a heartbeat thread that posted
+// late.
+class MainQueueProbe {
+  public:
+    MainQueueProbe() : heartbeats_(std::make_shared<Heartbeats>()) {
+        heartbeats_->lastRan = Clock::now();
+        thread_ = std::jthread([beats = heartbeats_](std::stop_token stop) {
+            for (Clock::time_point next = Clock::now(); !stop.stop_requested();) {
+                next += kHeartbeat;
+                std::this_thread::sleep_until(next);
+                dispatch_async(dispatch_get_main_queue(),
+                               [beats, posted = Clock::now()] { beats->ran(posted); });
+            }
+        });
     }
-    return gaps;
-}
 
-void reportGaps(benchmark::State& state, Clock::duration gap, Clock::duration wait) {
-    state.counters["longest_gap_ms"] = std::chrono::duration<double, std::milli>(gap).count();
-    state.counters["longest_wait_ms"] = std::chrono::duration<double, std::milli>(wait).count();
+    // Stops the heartbeat and runs the main loop until every heartbeat posted has run; gives
+    // what they saw, or nullptr when they did not all run within the bound.
+    std::shared_ptr<const Heartbeats> finish() {
+        thread_.request_stop();
+        thread_.join();
+        // Queued heartbeats run before this last item: the main queue keeps its order.
+        auto drained = std::make_shared<bool>(false);
+        dispatch_async(dispatch_get_main_queue(), [drained] { *drained = true; });
+        if (!MainRunLoop::runUntil([drained] { return *drained; }, std::chrono::seconds(10))) {
+            return nullptr;
+        }
+        return heartbeats_;
+    }
+
+  private:
+    // Shared with the queued heartbeats, which may outlive a run that gave up.
+    std::shared_ptr<Heartbeats> heartbeats_;
+    std::jthread thread_;
+};
+
+struct LongestSeen {
+    Clock::duration gap{};
+    Clock::duration wait{};
+
+    void add(const Heartbeats& heartbeats) {
+        gap = std::max(gap, heartbeats.longestGap);
+        wait = std::max(wait, heartbeats.longestWait);
+    }
+
+    void report(benchmark::State& state) const {
+        state.counters["longest_gap_ms"] = std::chrono::duration<double, std::milli>(gap).count();
+        state.counters["longest_wait_ms"] = std::chrono::duration<double, std::milli>(wait).count();
+    }
+};
+
+bool onMainThread(benchmark::State& state) {
+    if (!MainRunLoop::isMainThread()) {
+        state.SkipWithError("must run on the main thread");
+        return false;
+    }
+    return true;
 }
 
 void mainThreadDuringPurge(benchmark::State& state) {
     const MediaFixture* fixture = fixtureFor(state);
-    if (fixture == nullptr) {
-        return;
-    }
-    if (!MainRunLoop::isMainThread()) {
-        state.SkipWithError("must run on the main thread");
+    if (fixture == nullptr || !onMainThread(state)) {
         return;
     }
     const std::string& log = BenchmarkSandbox::current().logFile();
-    auto operations = std::make_shared<const CacheOperations>();
-    Clock::duration longestGap{};
-    Clock::duration longestWait{};
+    SettingsScreen screen;
+    LongestSeen longest;
     for (auto _ : state) {
-        if (!makeWhole(state, *fixture) || !waitForLogQueue(kWorkBound) || !log_file::empty(log)) {
-            state.SkipWithError("cannot reset the fixture and the log");
+        // As a user would, wait for the row's size (measured again after each purge) first.
+        if (!screen.waitForCacheSize(kWorkBound) || !makeWhole(state, *fixture) ||
+            !waitForLogQueue(kWorkBound) || !log_file::empty(log)) {
+            state.SkipWithError("cannot reset the screen, the fixture and the log");
             return;
         }
+        MainQueueProbe probe;
         const Clock::time_point start = Clock::now();
-        std::shared_ptr<MainQueueGaps> gaps = gapsWhile([operations] { operations->clearCache(); });
-        const Clock::time_point end = Clock::now();
-        if (!gaps) {
-            state.SkipWithError("the purge did not come back to the main queue");
+        if (!screen.confirmClearCache()) {
+            state.SkipWithError("cannot tap \"Clear Cache\" and \"OK\"");
             return;
         }
-        longestGap = std::max(longestGap, gaps->longest);
-        longestWait = std::max(longestWait, gaps->longestWait);
+        const bool purged =
+            MainRunLoop::runUntil([&screen] { return !screen.showsOverlay(); }, kWorkBound);
+        const Clock::time_point end = Clock::now();
+        std::shared_ptr<const Heartbeats> heartbeats = probe.finish();
+        if (!purged || heartbeats == nullptr) {
+            state.SkipWithError("the overlay did not go away");
+            return;
+        }
+        longest.add(*heartbeats);
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    if (!waitForLogQueue(kWorkBound) || !onlyKeptEntriesRemain(state, *fixture)) {
+    if (!screen.waitForCacheSize(kWorkBound) || !waitForLogQueue(kWorkBound) ||
+        !onlyKeptEntriesRemain(state, *fixture)) {
         return;
     }
-    reportGaps(state, longestGap, longestWait);
+    longest.report(state);
 }
 
 void mainThreadIdle(benchmark::State& state) {
-    if (!MainRunLoop::isMainThread()) {
-        state.SkipWithError("must run on the main thread");
+    if (!onMainThread(state)) {
         return;
     }
-    Clock::duration longestGap{};
-    Clock::duration longestWait{};
+    LongestSeen longest;
     for (auto _ : state) {
-        std::shared_ptr<MainQueueGaps> gaps =
-            gapsWhile([] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
-        if (!gaps) {
-            state.SkipWithError("the work did not come back to the main queue");
+        MainQueueProbe probe;
+        MainRunLoop::runFor(std::chrono::seconds(1));
+        std::shared_ptr<const Heartbeats> heartbeats = probe.finish();
+        if (heartbeats == nullptr) {
+            state.SkipWithError("the heartbeats did not run");
             return;
         }
-        longestGap = std::max(longestGap, gaps->longest);
-        longestWait = std::max(longestWait, gaps->longestWait);
+        longest.add(*heartbeats);
     }
-    reportGaps(state, longestGap, longestWait);
+    longest.report(state);
 }
 
 }  // namespace

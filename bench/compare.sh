@@ -178,7 +178,9 @@ for count in $counts; do
 done
 
 echo "Medians of $runs alternating runs each; ratio = library / find (below 1.0: the library is"
-echo "faster). \"library inside\" is the operation's own time, without process start-up."
+echo "faster). \"library inside\" is the operation's own time, without process start-up, until it"
+echo "returns. The manual purge's process ends only once its last log line is in the log file,"
+echo "so its library and ratio columns include the log."
 
 [ "$strace_count" = 0 ] && exit 0
 
