@@ -105,8 +105,10 @@ void UIWindow::removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer
     if (found == gestureRecognizers_.end()) {
         return;
     }
+    // `recognizer` may be the very element erased here, so it is held until it has been told.
+    const std::shared_ptr<UIGestureRecognizer> removed = *found;
     gestureRecognizers_.erase(found);
-    recognizer->setView(nullptr);
+    removed->setView(nullptr);
 }
 
 void UIWindow::sendEvent(const UIEvent& event) {
