@@ -53,7 +53,7 @@ class FormatSpecifier {
 
     static std::optional<Argument> argumentFor(std::string_view length, char conversion);
 
-    // The specification handed to snprintf: "%", flags, "*", optionally ".*", length,
+    // The conversion handed to snprintf: "%", flags, "*", optionally ".*", length,
     // conversion.
     std::string printfSpecification(bool leftAligned, bool withPrecision) const;
 
