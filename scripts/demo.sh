@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the tweak and kelvane-sim, and starts kelvane-sim on a fresh
+# demo sandbox in a new temporary folder. Arguments go to kelvane-sim (see README.md).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-dependencies.sh
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$(nproc)" --target kelvane-sim
+exec build/sim/kelvane-sim "$@"

@@ -1,0 +1,66 @@
+#include "sim/MediaTotals.h"
+
+#include <algorithm>
+
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSStringPath.h"
+
+namespace {
+
+std::optional<std::string> findTelegramData(const HostProcessDescription& host,
+                                            NSFileManager& files) {
+    const std::string home = host.homeFolder.value_or("");
+    for (const char* relative :
+         {"Documents/telegram-data", "Documents/AppGroup/telegram-data",
+          "Documents/appgroup/telegram-data", "Documents/appGroup/telegram-data"}) {
+        std::string candidate = stringByAppendingPathComponent(home, relative);
+        if (files.fileExistsAtPath(candidate)) {
+            return candidate;
+        }
+    }
+    const std::string group = "group." + host.bundleIdentifier.value_or("");
+    if (auto container = host.groupContainers.find(group);
+        container != host.groupContainers.end()) {
+        std::string candidate = stringByAppendingPathComponent(container->second, "telegram-data");
+        if (files.fileExistsAtPath(candidate)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+MediaTotals measureMediaTotals(const HostProcessDescription& host) {
+    std::shared_ptr<NSFileManager> files = NSFileManager::defaultManager();
+    MediaTotals totals;
+    totals.basePath = findTelegramData(host, *files);
+    if (!totals.basePath) {
+        return totals;
+    }
+    auto names = files->contentsOfDirectoryAtPath(*totals.basePath);
+    if (!names) {
+        return totals;
+    }
+    std::sort(names->begin(), names->end());
+    for (const std::string& name : *names) {
+        if (!name.starts_with("account-")) {
+            continue;
+        }
+        const std::string media = stringByAppendingPathComponent(
+            stringByAppendingPathComponent(*totals.basePath, name), "postbox/media");
+        auto entries = files->contentsOfDirectoryAtPath(media);
+        if (!entries) {
+            continue;
+        }
+        AccountMedia account{name, 0, entries->size()};
+        for (const std::string& entry : *entries) {
+            if (auto attributes =
+                    files->attributesOfItemAtPath(stringByAppendingPathComponent(media, entry))) {
+                account.totalBytes += attributes->fileSize.value_or(0);
+            }
+        }
+        totals.accounts.push_back(std::move(account));
+    }
+    return totals;
+}

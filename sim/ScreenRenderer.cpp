@@ -1,0 +1,469 @@
+#include "sim/ScreenRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/uikit/TextMetrics.h"
+#include "platform/uikit/UIAction.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UITableView.h"
+#include "platform/uikit/UITableViewCell.h"
+#include "platform/uikit/UIWindow.h"
+#include "sim/Utf8.h"
+
+namespace {
+
+constexpr std::u32string_view kSpinnerFrames = U"⠋⠙⠹⠸⠼⠴⠦⠧⠇⠏";
+
+constexpr CellStyle kPlain{};
+constexpr CellStyle kBold{.bold = true};
+constexpr CellStyle kFaint{.dim = true};
+constexpr CellStyle kBar{.bold = true, .reverse = true};
+constexpr CellStyle kTint{.colour = CellColour::blue};
+constexpr CellStyle kRed{.colour = CellColour::red};
+
+int cellsIn(std::string_view text) {
+    return static_cast<int>(decodeUtf8(text).size());
+}
+
+CellStyle styleForTint(const std::string& tint) {
+    return tint.starts_with("red") ? kRed : kPlain;
+}
+
+// The lines of `text` broken at line feeds and wherever a line reaches `width` cells.
+std::vector<std::string> wrap(const std::string& text, int width) {
+    std::vector<std::string> lines;
+    std::u32string line;
+    for (char32_t character : decodeUtf8(text)) {
+        if (character == U'\n') {
+            lines.push_back(encodeUtf8(line));
+            line.clear();
+            continue;
+        }
+        if (character == U'\t') {
+            character = U' ';
+        }
+        if (static_cast<int>(line.size()) == width) {
+            lines.push_back(encodeUtf8(line));
+            line.clear();
+        }
+        line.push_back(character);
+    }
+    if (!line.empty()) {
+        lines.push_back(encodeUtf8(line));
+    }
+    return lines;
+}
+
+template <typename Wanted>
+std::shared_ptr<Wanted> objectOf(const ScreenNode& node) {
+    return std::dynamic_pointer_cast<Wanted>(node.object.lock());
+}
+
+const void* identityOf(const ScreenNode& node) {
+    return node.object.lock().get();
+}
+
+}  // namespace
+
+std::string glyphForSymbol(const std::string& name) {
+    if (name == "trash") {
+        return "✗";
+    }
+    if (name == "gear") {
+        return "⚙";
+    }
+    if (name == "text.magnifyingglass") {
+        return "⌕";
+    }
+    return "◆";
+}
+
+ScreenRenderer::ScreenRenderer(ScreenPicture& picture, RenderState& state, CellRect area)
+    : picture_(picture), state_(state), area_(area) {}
+
+void ScreenRenderer::drawWindow(const ScreenNode& window) {
+    window_ = objectOf<UIWindow>(window);
+    Context context;
+    context.rowOffset = area_.row;
+    context.clip = area_;
+    drawChildren(window, context);
+}
+
+void ScreenRenderer::draw(const ScreenNode& node, const Context& context) {
+    const std::string& kind = node.kind;
+    if (kind == "UINavigationController") {
+        drawNavigationController(node, context);
+    } else if (kind == "UIAlertController") {
+        drawAlert(node, context);
+    } else if (kind == "UIMenu") {
+        drawMenu(node);
+    } else if (kind == "UIViewController") {
+        drawController(node, context);
+    } else if (kind == "UITableViewCell") {
+        drawCell(node, context);
+    } else if (kind == "UILabel") {
+        drawLabel(node, context);
+    } else if (kind == "UIButton") {
+        drawButton(node, context);
+    } else if (kind == "UIActivityIndicatorView") {
+        drawSpinner(node, context);
+    } else if (kind == "UIImageView") {
+        drawImage(node, context);
+    } else if (kind == "UITextView") {
+        drawTextView(node, context);
+    } else if (kind == "UITableView") {
+        Context inTable = context;
+        inTable.table = objectOf<UITableView>(node);
+        drawChildren(node, inTable);
+    } else {
+        drawView(node, context);
+    }
+}
+
+void ScreenRenderer::drawChildren(const ScreenNode& node, const Context& context) {
+    for (const ScreenNode& child : node.children) {
+        draw(child, context);
+    }
+}
+
+void ScreenRenderer::drawController(const ScreenNode& node, const Context& context) {
+    // A controller's view is opaque and covers what lies below it.
+    const CellRect rect = cellsOf(node, context).intersection(context.clip);
+    cover(rect);
+    picture_.canvas.fill(rect, U' ', kPlain);
+    Context inside = context;
+    inside.clip = rect;
+    drawChildren(node, inside);
+}
+
+void ScreenRenderer::drawNavigationController(const ScreenNode& node, const Context& context) {
+    const CellRect rect = cellsOf(node, context).intersection(context.clip);
+    cover(rect);
+    picture_.canvas.fill(rect, U' ', kPlain);
+    if (rect.height == 0) {
+        return;
+    }
+    const CellRect bar{rect.column, rect.row, rect.width, 1};
+    picture_.canvas.fill(bar, U' ', kBar);
+    const int titleWidth = cellsIn(node.text);
+    picture_.canvas.write(rect.column + std::max(0, (rect.width - titleWidth) / 2), rect.row,
+                          node.text, kBar, bar);
+    if (node.hasState("back")) {
+        const std::string back = "‹ " + node.detail;
+        picture_.canvas.write(rect.column + 1, rect.row, back, kBar, bar);
+        std::weak_ptr<UINavigationController> navigation = objectOf<UINavigationController>(node);
+        const CellRect hit{rect.column, rect.row, cellsIn(back) + 2, 1};
+        addTarget({.texts = {node.detail, back},
+                   .area = hit,
+                   .highlight = hit,
+                   .tap =
+                       [navigation] {
+                           std::shared_ptr<UINavigationController> shown = navigation.lock();
+                           return shown != nullptr &&
+                                  shown->popViewControllerAnimated(true) != nullptr;
+                       },
+                   .identity = identityOf(node)});
+    }
+    Context inside = context;
+    inside.rowOffset += 1;
+    inside.clip = {rect.column, rect.row + 1, rect.width, rect.height - 1};
+    drawChildren(node, inside);
+}
+
+void ScreenRenderer::drawView(const ScreenNode& node, const Context& context) {
+    const CellRect rect = cellsOf(node, context).intersection(context.clip);
+    if (node.background.starts_with("black")) {
+        // A dark translucent layer: what lies below shows through, dimmed, out of reach.
+        cover(rect);
+        picture_.canvas.shade(rect);
+    } else if (!node.background.empty()) {
+        cover(rect);
+        picture_.canvas.fill(rect, U' ', kPlain);
+    }
+    drawChildren(node, context);
+}
+
+void ScreenRenderer::drawCell(const ScreenNode& node, const Context& context) {
+    const CellRect rect = cellsOf(node, context);
+    const CellRect visible = rect.intersection(context.clip);
+    if (visible.height == 0) {
+        return;
+    }
+    const bool boxed = rect.height >= 3 && rect.width >= 4;
+    if (boxed) {
+        picture_.canvas.box(rect, kFaint);
+    }
+    const int row = rect.row + rect.height / 2;
+    const CellRect line{rect.column + 1, row, std::max(0, rect.width - 2), 1};
+    const CellRect inner = line.intersection(context.clip);
+    int column = rect.column + 2;
+    if (!node.image.empty()) {
+        picture_.canvas.write(column, row, glyphForSymbol(node.image), styleForTint(node.tint),
+                              inner);
+        column += 2;
+    }
+    const CellStyle textStyle = node.hasState("selected") ? CellStyle{.reverse = true} : kPlain;
+    picture_.canvas.write(column, row, node.text, textStyle, inner);
+    if (node.hasState("disclosure")) {
+        picture_.canvas.write(rect.right() - 3, row, "›", kFaint, inner);
+    }
+
+    TapTarget target{.texts = {node.text},
+                     .area = visible,
+                     .highlight = inner,
+                     .tap = {},
+                     .identity = identityOf(node)};
+    for (const ScreenNode& accessory : node.children) {
+        if (accessory.kind == "UILabel" && !accessory.text.empty()) {
+            target.texts.push_back(accessory.text);
+        }
+    }
+    std::weak_ptr<UITableView> table = context.table;
+    std::weak_ptr<UITableViewCell> cell = objectOf<UITableViewCell>(node);
+    target.tap = [table, cell] {
+        std::shared_ptr<UITableView> shownIn = table.lock();
+        std::shared_ptr<UITableViewCell> tapped = cell.lock();
+        if (shownIn == nullptr || tapped == nullptr) {
+            return false;
+        }
+        std::optional<NSIndexPath> indexPath = shownIn->indexPathForCell(*tapped);
+        return indexPath && shownIn->tapRowAtIndexPath(*indexPath);
+    };
+    addTarget(std::move(target));
+
+    Context accessories = context;
+    accessories.row = row;
+    accessories.clip = inner;
+    drawChildren(node, accessories);
+}
+
+void ScreenRenderer::drawLabel(const ScreenNode& node, const Context& context) {
+    const CellRect rect = cellsOf(node, context);
+    picture_.canvas.write(rect.column, textRowOf(node, context), node.text, kPlain, context.clip);
+}
+
+void ScreenRenderer::drawButton(const ScreenNode& node, const Context& context) {
+    const CellRect rect = cellsOf(node, context);
+    const int row = textRowOf(node, context);
+    picture_.canvas.write(rect.column + 1, row, node.text, kTint, context.clip);
+    const CellRect hit =
+        CellRect{rect.column, row, cellsIn(node.text) + 2, 1}.intersection(context.clip);
+    std::weak_ptr<UIButton> button = objectOf<UIButton>(node);
+    RenderState* state = &state_;
+    addTarget({.texts = {node.text},
+               .area = hit,
+               .highlight = hit,
+               .tap =
+                   [button, state, hit] {
+                       std::shared_ptr<UIButton> tapped = button.lock();
+                       if (tapped == nullptr) {
+                           return false;
+                       }
+                       state->menuAnchor = hit;
+                       return tapped->tap();
+                   },
+               .identity = identityOf(node)});
+}
+
+void ScreenRenderer::drawSpinner(const ScreenNode& node, const Context& context) {
+    if (!node.hasState("animating")) {
+        return;
+    }
+    const CellRect rect = cellsOf(node, context);
+    const std::u32string glyph(
+        1, kSpinnerFrames[static_cast<std::size_t>(state_.spinnerFrame) % kSpinnerFrames.size()]);
+    const int column = rect.column + rect.width / 2;
+    const int row = context.row ? *context.row : rect.row + rect.height / 2;
+    picture_.canvas.write(column, row, encodeUtf8(glyph), kBold, context.clip);
+}
+
+void ScreenRenderer::drawImage(const ScreenNode& node, const Context& context) {
+    if (node.image.empty()) {
+        return;
+    }
+    const CellRect rect = cellsOf(node, context);
+    picture_.canvas.write(rect.column + rect.width / 2, textRowOf(node, context),
+                          glyphForSymbol(node.image), styleForTint(node.tint), context.clip);
+}
+
+void ScreenRenderer::drawTextView(const ScreenNode& node, const Context& context) {
+    const CellRect rect = cellsOf(node, context).intersection(context.clip);
+    picture_.canvas.fill(rect, U' ', kPlain);
+    if (rect.width < 2 || rect.height < 1) {
+        return;
+    }
+    // The last column holds the scroll marks.
+    const std::vector<std::string> lines = wrap(node.text, rect.width - 1);
+    const int maximumOffset = std::max(0, static_cast<int>(lines.size()) - rect.height);
+    const void* identity = identityOf(node);
+    int& offset = state_.scrollOffsets[identity];
+    offset = std::clamp(offset, 0, maximumOffset);
+    for (int row = 0; row < rect.height && offset + row < static_cast<int>(lines.size()); ++row) {
+        picture_.canvas.write(rect.column, rect.row + row,
+                              lines[static_cast<std::size_t>(offset + row)], kPlain, rect);
+    }
+    if (offset > 0) {
+        picture_.canvas.write(rect.right() - 1, rect.row, "▲", kFaint, rect);
+    }
+    if (offset < maximumOffset) {
+        picture_.canvas.write(rect.right() - 1, rect.bottom() - 1, "▼", kFaint, rect);
+    }
+    if (maximumOffset > 0) {
+        picture_.scrollRegions.push_back({identity, rect, maximumOffset});
+    }
+}
+
+void ScreenRenderer::drawAlert(const ScreenNode& node, const Context& context) {
+    const CellRect covered = cellsOf(node, context).intersection(context.clip);
+    cover(covered);
+    picture_.canvas.shade(covered);
+
+    struct Button {
+        std::string label;
+        CellStyle style;
+        std::weak_ptr<UIAlertAction> action;
+        const void* identity;
+        std::string title;
+    };
+    std::vector<Button> buttons;
+    int buttonsWidth = 0;
+    for (const ScreenNode& action : node.children) {
+        CellStyle style = kTint;
+        if (action.hasState("destructive")) {
+            style = kRed;
+        } else if (action.hasState("cancel")) {
+            style.bold = true;
+        }
+        Button button{"[ " + action.text + " ]", style, objectOf<UIAlertAction>(action),
+                      identityOf(action), action.text};
+        buttonsWidth += cellsIn(button.label) + (buttons.empty() ? 0 : 3);
+        buttons.push_back(std::move(button));
+    }
+    const int widest = std::max(covered.width - 6, 10);
+    const int inner = std::min(
+        std::max({cellsIn(node.text), buttonsWidth, std::min(cellsIn(node.detail), 44), 24}),
+        widest);
+    const std::vector<std::string> message = wrap(node.detail, inner);
+    const int width = inner + 4;
+    const int height = 6 + static_cast<int>(message.size());
+    const CellRect box{covered.column + std::max(0, (covered.width - width) / 2),
+                       covered.row + std::max(0, (covered.height - height) / 2), width, height};
+    picture_.canvas.fill(box, U' ', kPlain);
+    picture_.canvas.box(box, kPlain);
+    const auto centred = [&](int row, const std::string& text, CellStyle style) {
+        picture_.canvas.write(box.column + std::max(2, (width - cellsIn(text)) / 2), row, text,
+                              style, box);
+    };
+    centred(box.row + 1, node.text, kBold);
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        centred(box.row + 2 + static_cast<int>(i), message[i], kPlain);
+    }
+    const int buttonRow = box.bottom() - 2;
+    int column = box.column + std::max(2, (width - buttonsWidth) / 2);
+    std::weak_ptr<UIAlertController> alert = objectOf<UIAlertController>(node);
+    for (const Button& button : buttons) {
+        picture_.canvas.write(column, buttonRow, button.label, button.style, box);
+        const CellRect hit =
+            CellRect{column, buttonRow, cellsIn(button.label), 1}.intersection(box);
+        std::weak_ptr<UIAlertAction> action = button.action;
+        addTarget({.texts = {button.title, button.label},
+                   .area = hit,
+                   .highlight = hit,
+                   .tap =
+                       [alert, action] {
+                           std::shared_ptr<UIAlertController> shown = alert.lock();
+                           std::shared_ptr<UIAlertAction> chosen = action.lock();
+                           return shown != nullptr && chosen != nullptr && shown->tapAction(chosen);
+                       },
+                   .identity = button.identity});
+        column += cellsIn(button.label) + 3;
+    }
+}
+
+void ScreenRenderer::drawMenu(const ScreenNode& node) {
+    // A tap anywhere but on an item only closes the menu.
+    cover(area_);
+    int inner = cellsIn(node.text);
+    for (const ScreenNode& item : node.children) {
+        inner = std::max(inner, cellsIn(item.text) + 2);
+    }
+    const int width = std::min(inner + 4, area_.width);
+    const int height = std::min(static_cast<int>(node.children.size()) + 4, area_.height);
+    CellRect box{area_.column + (area_.width - width) / 2, area_.row + (area_.height - height) / 2,
+                 width, height};
+    if (state_.menuAnchor) {
+        box.column = state_.menuAnchor->right() - width;
+        box.row = state_.menuAnchor->bottom();
+    }
+    box.column = std::clamp(box.column, area_.column, area_.right() - width);
+    box.row = std::clamp(box.row, area_.row, area_.bottom() - height);
+
+    picture_.canvas.fill(box, U' ', kPlain);
+    picture_.canvas.box(box, kPlain);
+    picture_.canvas.write(box.column + 2, box.row + 1, node.text, kFaint, box);
+    const CellRect separator{box.column, box.row + 2, width, 1};
+    picture_.canvas.fill(separator.intersection(box), U'─', kPlain);
+    picture_.canvas.write(box.column, box.row + 2, "├", kPlain, box);
+    picture_.canvas.write(box.right() - 1, box.row + 2, "┤", kPlain, box);
+
+    std::weak_ptr<UIWindow> window = window_;
+    int row = box.row + 3;
+    for (const ScreenNode& item : node.children) {
+        if (row >= box.bottom() - 1) {
+            break;
+        }
+        const bool marked = item.hasState("on");
+        picture_.canvas.write(box.column + 2, row, marked ? "✓ " + item.text : "  " + item.text,
+                              marked ? kBold : kPlain, box);
+        const CellRect hit{box.column + 1, row, width - 2, 1};
+        std::weak_ptr<UIAction> action = objectOf<UIAction>(item);
+        addTarget({.texts = {item.text},
+                   .area = hit,
+                   .highlight = hit,
+                   .tap =
+                       [window, action] {
+                           std::shared_ptr<UIWindow> shownIn = window.lock();
+                           std::shared_ptr<UIAction> chosen = action.lock();
+                           return shownIn != nullptr && chosen != nullptr &&
+                                  shownIn->chooseMenuAction(chosen);
+                       },
+                   .identity = identityOf(item)});
+        ++row;
+    }
+}
+
+CellRect ScreenRenderer::cellsOf(const ScreenNode& node, const Context& context) const {
+    const CGRect& frame = node.frame;
+    const int left = static_cast<int>(std::floor(frame.origin.x / kCharacterWidth));
+    const int top = static_cast<int>(std::floor(frame.origin.y / kLineHeight));
+    const int right =
+        static_cast<int>(std::ceil((frame.origin.x + frame.size.width) / kCharacterWidth));
+    const int bottom =
+        static_cast<int>(std::ceil((frame.origin.y + frame.size.height) / kLineHeight));
+    return {area_.column + left, context.rowOffset + top, std::max(0, right - left),
+            std::max(0, bottom - top)};
+}
+
+int ScreenRenderer::textRowOf(const ScreenNode& node, const Context& context) const {
+    if (context.row) {
+        return *context.row;
+    }
+    return context.rowOffset +
+           static_cast<int>(std::floor(CGRectGetMidY(node.frame) / kLineHeight));
+}
+
+void ScreenRenderer::cover(CellRect rect) {
+    std::erase_if(picture_.targets, [&rect](const TapTarget& target) {
+        const CellRect& area = target.area;
+        return rect.contains(area.column + area.width / 2, area.row + area.height / 2);
+    });
+}
+
+void ScreenRenderer::addTarget(TapTarget target) {
+    if (target.area.width > 0 && target.area.height > 0) {
+        picture_.targets.push_back(std::move(target));
+    }
+}

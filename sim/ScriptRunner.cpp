@@ -1,0 +1,148 @@
+#include "sim/ScriptRunner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+
+#include "platform/dispatch/MainRunLoop.h"
+#include "platform/uikit/UIWindow.h"
+#include "sim/HostApp.h"
+#include "sim/ScreenActions.h"
+#include "sim/SimScreen.h"
+
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 24;
+// How often a waiting command looks at the screen again while nothing is queued on the main
+// thread.
+constexpr auto kPoll = std::chrono::milliseconds(20);
+
+// How long a tap waits for what it taps to be reachable.
+constexpr double kTapPatienceSeconds = 5;
+
+std::chrono::milliseconds millisecondsOf(double seconds) {
+    return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000 + 0.5));
+}
+
+std::string describeSeconds(double seconds) {
+    std::ostringstream text;
+    text << seconds << " s";
+    return text.str();
+}
+
+const auto kTapPatience = millisecondsOf(kTapPatienceSeconds);
+
+// Runs the main loop a little while before `deadline`; false once it has passed. Work queued on
+// other threads changes the screen too, so the loop is not left to sleep until the deadline.
+bool awaitMore(MainRunLoop::Clock::time_point deadline) {
+    const auto now = MainRunLoop::Clock::now();
+    if (now >= deadline) {
+        return false;
+    }
+    MainRunLoop::runOnce(
+        std::min(kPoll, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now)));
+    return true;
+}
+
+}  // namespace
+
+int ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
+    for (const ScriptCommand& command : commands) {
+        if (command.kind == ScriptCommand::Kind::quit) {
+            break;
+        }
+        if (!runCommand(command)) {
+            return 1;
+        }
+        // Let what the command started (presentations, work queued on the main queue) happen.
+        MainRunLoop::runOnce(std::chrono::milliseconds(0));
+    }
+    return 0;
+}
+
+bool ScriptRunner::runCommand(const ScriptCommand& command) {
+    UIWindow& window = *app_.window();
+    using Kind = ScriptCommand::Kind;
+    switch (command.kind) {
+        case Kind::wait:
+            MainRunLoop::runFor(millisecondsOf(command.seconds));
+            return true;
+        case Kind::touchDown:
+            fingers_.touchDown(window, command.fingers);
+            return true;
+        case Kind::touchUp:
+            fingers_.liftAll(window);
+            return true;
+        case Kind::press:
+            fingers_.touchDown(window, command.fingers);
+            MainRunLoop::runFor(millisecondsOf(command.seconds));
+            fingers_.liftAll(window);
+            return true;
+        case Kind::tap: {
+            // Waits, like a person, until something showing the text can be tapped: an overlay
+            // or an alert may still cover it.
+            const auto deadline = MainRunLoop::Clock::now() + kTapPatience;
+            bool seen = false;
+            while (true) {
+                ScreenPicture shown = picture();
+                if (const TapTarget* target = shown.findTarget(command.text)) {
+                    seen = true;
+                    if (target->tap()) {
+                        return true;
+                    }
+                }
+                if (!awaitMore(deadline)) {
+                    return fail(command, seen ? "the taps on \"" + command.text +
+                                                    "\" did not reach it within " +
+                                                    describeSeconds(kTapPatienceSeconds)
+                                              : "nothing that can be tapped showed \"" +
+                                                    command.text + "\" within " +
+                                                    describeSeconds(kTapPatienceSeconds));
+                }
+            }
+        }
+        case Kind::back:
+            return goBack(window) || fail(command, "there is no screen to go back to");
+        case Kind::dismiss:
+            return dismissTop(window) || fail(command, "nothing is shown that can be dismissed");
+        case Kind::screen: {
+            const std::string text = screenText();
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            std::fflush(stdout);
+            return true;
+        }
+        case Kind::expect: {
+            const auto deadline = MainRunLoop::Clock::now() + millisecondsOf(command.seconds);
+            while (screenText().find(command.text) == std::string::npos) {
+                if (!awaitMore(deadline)) {
+                    return fail(command, "\"" + command.text + "\" was not on screen within " +
+                                             describeSeconds(command.seconds));
+                }
+            }
+            return true;
+        }
+        case Kind::quit:
+            return true;
+    }
+    return true;
+}
+
+ScreenPicture ScriptRunner::picture() {
+    std::string note;
+    if (fingers_.fingersDown() > 0) {
+        note = std::to_string(fingers_.fingersDown()) + " fingers down";
+    }
+    return screen_.draw(kColumns, kRows, note);
+}
+
+std::string ScriptRunner::screenText() {
+    return picture().canvas.text();
+}
+
+bool ScriptRunner::fail(const ScriptCommand& command, const std::string& why) {
+    const std::string text = screenText();
+    std::fprintf(stderr, "kelvane-sim: script line %d: %s: %s\nThe screen:\n%s", command.line,
+                 command.source.c_str(), why.c_str(), text.c_str());
+    return false;
+}

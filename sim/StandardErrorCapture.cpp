@@ -1,0 +1,68 @@
+#include "sim/StandardErrorCapture.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr std::size_t kKeptBytes = 64 * 1024;
+
+}  // namespace
+
+StandardErrorCapture::StandardErrorCapture() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        return;
+    }
+    std::fflush(stderr);
+    savedError_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (savedError_ < 0 || ::dup2(ends[1], STDERR_FILENO) < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        if (savedError_ >= 0) {
+            ::close(savedError_);
+            savedError_ = -1;
+        }
+        return;
+    }
+    ::close(ends[1]);
+    readEnd_ = ends[0];
+    ::fcntl(readEnd_, F_SETFL, ::fcntl(readEnd_, F_GETFL) | O_NONBLOCK);
+}
+
+StandardErrorCapture::~StandardErrorCapture() {
+    if (readEnd_ < 0) {
+        return;
+    }
+    takeLines();
+    std::fflush(stderr);
+    ::dup2(savedError_, STDERR_FILENO);
+    ::close(savedError_);
+    ::close(readEnd_);
+    std::fwrite(captured_.data(), 1, captured_.size(), stderr);
+}
+
+std::vector<std::string> StandardErrorCapture::takeLines() {
+    std::vector<std::string> lines;
+    if (readEnd_ < 0) {
+        return lines;
+    }
+    char buffer[4096];
+    ssize_t count = 0;
+    while ((count = ::read(readEnd_, buffer, sizeof buffer)) > 0) {
+        const std::string_view chunk(buffer, static_cast<std::size_t>(count));
+        captured_ += chunk;
+        partial_ += chunk;
+    }
+    if (captured_.size() > kKeptBytes) {
+        captured_.erase(0, captured_.size() - kKeptBytes);
+    }
+    std::size_t lineFeed = 0;
+    while ((lineFeed = partial_.find('\n')) != std::string::npos) {
+        lines.push_back(partial_.substr(0, lineFeed));
+        partial_.erase(0, lineFeed + 1);
+    }
+    return lines;
+}

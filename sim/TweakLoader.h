@@ -1,0 +1,19 @@
+#pragma once
+
+// The tweak loader: before the app's UI starts, it loads every library (*.so) of the tweak
+// folder whose filter names the app's bundle identifier, in order of file name, with dlopen, so
+// that the libraries' initialisers run at load. A library without a matching filter is not
+// loaded; one that fails to load is reported on standard error and skipped. Loaded libraries
+// stay loaded for the life of the process.
+
+#include <string>
+#include <vector>
+
+struct LoadedTweak {
+    std::string name;  // the file name, e.g. "libkelvane.so"
+    void* handle = nullptr;
+};
+
+// Loads the tweaks of `folder` for the app `bundleIdentifier`. A folder that cannot be listed is
+// reported on standard error and loads nothing.
+std::vector<LoadedTweak> loadTweaks(const std::string& folder, const std::string& bundleIdentifier);

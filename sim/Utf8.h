@@ -1,0 +1,11 @@
+#pragma once
+
+// UTF-8 to code points and back, for drawing text one terminal cell per code point.
+
+#include <string>
+#include <string_view>
+
+// The code points of `text`; a byte that starts no valid sequence reads U+FFFD.
+std::u32string decodeUtf8(std::string_view text);
+void appendUtf8(std::string& out, char32_t codePoint);
+std::string encodeUtf8(std::u32string_view text);
