@@ -348,7 +348,7 @@ void ScreenRenderer::drawAlert(const ScreenNode& node, const Context& context) {
         widest);
     const std::vector<std::string> message = wrap(node.detail, inner);
     const int width = inner + 4;
-    const int height = 6 + static_cast<int>(message.size());
+    const int height = 5 + static_cast<int>(message.size());
     const CellRect box{covered.column + std::max(0, (covered.width - width) / 2),
                        covered.row + std::max(0, (covered.height - height) / 2), width, height};
     picture_.canvas.fill(box, U' ', kPlain);
