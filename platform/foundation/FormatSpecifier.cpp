@@ -249,6 +249,14 @@ void FormatSpecifier::append(std::string& text, va_list* arguments) const {
         return;
     }
 
+    // A plain "%@" or "%s", the log's every path, is the string itself: no printf needed.
+    const bool plain = flags_.empty() && !widthFromArgument_ && width_ == 0 && !hasPrecision_;
+    if (plain && (*argument_ == Argument::String || *argument_ == Argument::Object)) {
+        const char* string = va_arg(*arguments, const char*);
+        text += string != nullptr ? string : "(null)";
+        return;
+    }
+
     bool leftAligned = flags_.find('-') != std::string::npos;
     int width = width_;
     if (widthFromArgument_) {

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FormatSpecifier.h"
@@ -52,12 +54,24 @@ size_t sequenceLength(std::string_view text, size_t start) {
     return length;
 }
 
-bool isWellFormedUTF8(std::string_view text) {
-    for (size_t index = 0; index < text.size();) {
-        if (static_cast<unsigned char>(text[index]) < 0x80) {
-            ++index;
-            continue;
+// The index of the first byte from `index` on that is not ASCII, or the end. Eight bytes are
+// tested at a time, since most text is ASCII throughout.
+size_t skipASCII(std::string_view text, size_t index) {
+    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+    for (uint64_t word; index + sizeof word <= text.size(); index += sizeof word) {
+        std::memcpy(&word, text.data() + index, sizeof word);
+        if ((word & kHighBits) != 0) {
+            break;
         }
+    }
+    while (index < text.size() && static_cast<unsigned char>(text[index]) < 0x80) {
+        ++index;
+    }
+    return index;
+}
+
+bool isWellFormedUTF8(std::string_view text) {
+    for (size_t index = skipASCII(text, 0); index < text.size(); index = skipASCII(text, index)) {
         const size_t length = sequenceLength(text, index);
         if (length == 0) {
             return false;
@@ -114,11 +128,7 @@ std::string replacingInvalidUTF8(std::string text) {
     result.reserve(text.size());
     // Well-formed stretches are copied whole.
     size_t kept = 0;
-    for (size_t index = 0; index < text.size();) {
-        if (static_cast<unsigned char>(text[index]) < 0x80) {
-            ++index;
-            continue;
-        }
+    for (size_t index = skipASCII(text, 0); index < text.size(); index = skipASCII(text, index)) {
         const size_t length = sequenceLength(text, index);
         if (length == 0) {
             result.append(text, kept, index - kept);
