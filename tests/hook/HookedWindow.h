@@ -11,6 +11,7 @@
 #include "platform/uikit/UILongPressGestureRecognizer.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/OwnMethod.h"
 
 inline SEL becomeKeyWindowSelector() {
     return sel_registerName("becomeKeyWindow");
@@ -18,20 +19,6 @@ inline SEL becomeKeyWindowSelector() {
 
 inline SEL fourFingerPressSelector() {
     return sel_registerName("_handleFourFingerPress:");
-}
-
-// The class's own method for `selector`, or nullptr.
-inline Method ownMethod(Class cls, SEL selector) {
-    unsigned int count = 0;
-    Method* methods = class_copyMethodList(cls, &count);
-    Method found = nullptr;
-    for (unsigned int i = 0; i < count && found == nullptr; ++i) {
-        if (method_getName(methods[i]) == selector) {
-            found = methods[i];
-        }
-    }
-    std::free(methods);
-    return found;
 }
 
 // A phone-sized window of `cls` that shows a plain root controller.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/objc/Runtime.h"
+#include "tests/support/OwnMethod.h"
 
 // Classes are never freed and their names are process-wide, so every test names its classes and
 // selectors after itself.
@@ -30,20 +31,6 @@ int answer(id, SEL) {
 template <typename Function>
 IMP toIMP(Function* function) {
     return reinterpret_cast<IMP>(function);
-}
-
-// The class's own method for `name`, or nullptr.
-inline Method ownMethod(Class cls, SEL name) {
-    unsigned int count = 0;
-    Method* methods = class_copyMethodList(cls, &count);
-    Method found = nullptr;
-    for (unsigned int i = 0; i < count && found == nullptr; ++i) {
-        if (method_getName(methods[i]) == name) {
-            found = methods[i];
-        }
-    }
-    std::free(methods);
-    return found;
 }
 
 // Root <- Middle <- Leaf, plus Sibling beside Middle under Root; fresh classes for every test.

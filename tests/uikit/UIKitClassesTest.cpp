@@ -12,35 +12,12 @@
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/FreshProcess.h"
+#include "tests/support/OwnMethod.h"
 
 namespace {
 
 SEL becomeKeyWindowSelector() {
     return sel_registerName("becomeKeyWindow");
-}
-
-bool definesOwn(Class cls, SEL selector) {
-    unsigned int count = 0;
-    Method* methods = class_copyMethodList(cls, &count);
-    bool found = false;
-    for (unsigned int i = 0; i < count; ++i) {
-        found = found || method_getName(methods[i]) == selector;
-    }
-    std::free(methods);
-    return found;
-}
-
-Method ownMethod(Class cls, SEL selector) {
-    unsigned int count = 0;
-    Method* methods = class_copyMethodList(cls, &count);
-    Method found = nullptr;
-    for (unsigned int i = 0; i < count && found == nullptr; ++i) {
-        if (method_getName(methods[i]) == selector) {
-            found = methods[i];
-        }
-    }
-    std::free(methods);
-    return found;
 }
 
 std::vector<std::string> chainOf(Class cls) {
@@ -78,8 +55,9 @@ TEST_P(UIKitClassesTest, WindowsAreInstancesOfUIWindowAndBecomeKeyThroughTheRunt
         EXPECT_EQ(chainOf(window),
                   (std::vector<std::string>{"UIWindow", "UIView", "UIResponder", "NSObject"}));
         Class defining = objc_getClass(tested.definingClass);
-        EXPECT_TRUE(definesOwn(defining, becomeKeyWindowSelector()));
-        EXPECT_FALSE(definesOwn(objc_getClass(tested.inheritingClass), becomeKeyWindowSelector()));
+        EXPECT_NE(ownMethod(defining, becomeKeyWindowSelector()), nullptr);
+        EXPECT_EQ(ownMethod(objc_getClass(tested.inheritingClass), becomeKeyWindowSelector()),
+                  nullptr);
         EXPECT_STREQ(method_getTypeEncoding(ownMethod(defining, becomeKeyWindowSelector())), "v@:");
 
         Method method = ownMethod(defining, becomeKeyWindowSelector());
@@ -138,8 +116,8 @@ TEST(UIKitClassesOnceTest, RegisteringAgainChangesNothing) {
         Class window = objc_getClass("UIWindow");
         registerUIKitClasses(BecomeKeyWindowDefinition::onSuperclass);
         EXPECT_EQ(objc_getClass("UIWindow"), window);
-        EXPECT_TRUE(definesOwn(window, becomeKeyWindowSelector()));
-        EXPECT_FALSE(definesOwn(objc_getClass("UIView"), becomeKeyWindowSelector()));
+        EXPECT_NE(ownMethod(window, becomeKeyWindowSelector()), nullptr);
+        EXPECT_EQ(ownMethod(objc_getClass("UIView"), becomeKeyWindowSelector()), nullptr);
     });
 }
 
