@@ -116,8 +116,10 @@ uint64_t MediaFixture::totalBytes() const {
 
 uint64_t MediaFixture::purgeableBytes() const {
     uint64_t total = 0;
-    for (std::size_t index = 0; index < count_; index += 2) {
-        total += entrySize(index);
+    for (std::size_t index = 0; index < count_; ++index) {
+        if (isPurgeableEntry(index)) {
+            total += entrySize(index);
+        }
     }
     return total;
 }
