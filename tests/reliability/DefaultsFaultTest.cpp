@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -14,6 +12,7 @@
 
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/reliability/BoundedRun.h"
+#include "tests/reliability/FileSizeLimit.h"
 #include "tests/reliability/OddEntries.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/FileTree.h"
@@ -148,20 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DefaultsFaultTest, AWriteThatRunsOutOfSpaceKeepsTheOldFileWhole) {
     filetree::writeText(preferences(), propertyList(false));
     const std::string before = filetree::readText(preferences());
-    // The file size limit makes every write past a few bytes fail, as on a full disk.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction previousAction {};
-    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previousAction), 0);
-    struct rlimit previousLimit {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
-    struct rlimit small = previousLimit;
-    small.rlim_cur = 16;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    defaults()->setInteger(104857600 * 3, "maxCacheLimit");
-    defaults()->setInteger(1, "another");
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &previousLimit), 0);
-    ASSERT_EQ(::sigaction(SIGXFSZ, &previousAction, nullptr), 0);
+    {
+        // Every write past a few bytes fails, as on a full disk.
+        ScopedFileSizeLimit almostFull(16);
+        defaults()->setInteger(104857600 * 3, "maxCacheLimit");
+        defaults()->setInteger(1, "another");
+    }
     EXPECT_FALSE(defaults()->synchronize());
     EXPECT_EQ(filetree::readText(preferences()), before);
     EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 314572800);

@@ -2,14 +2,13 @@
 // callers never notice, the log goes on, and the file only ever holds whole lines.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "log/DiagnosticLog.h"
+#include "tests/reliability/FileSizeLimit.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/LogSandboxTest.h"
 
@@ -41,20 +40,12 @@ TEST_F(LogFaultTest, ALineThatFillsTheDiskPartWayIsTakenBackWhole) {
     ASSERT_STREQ(logFilePath(), documentsLog().c_str());
     customLog("first");
     drainLog();
-    // The file may grow by a few bytes only, as on a disk that is almost full.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction previousAction {};
-    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previousAction), 0);
-    struct rlimit previousLimit {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
-    struct rlimit almostFull = previousLimit;
-    almostFull.rlim_cur = filetree::readText(documentsLog()).size() + 10;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &almostFull), 0);
-    customLog("Deleted: %@", "/a/path/that/does/not/fit/in/the/ten/bytes/left");
-    drainLog();
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &previousLimit), 0);
-    ASSERT_EQ(::sigaction(SIGXFSZ, &previousAction, nullptr), 0);
+    {
+        // The file may grow by a few bytes only.
+        ScopedFileSizeLimit almostFull(filetree::readText(documentsLog()).size() + 10);
+        customLog("Deleted: %@", "/a/path/that/does/not/fit/in/the/ten/bytes/left");
+        drainLog();
+    }
     customLog("after");
     EXPECT_EQ(loggedMessages(documentsLog()), (std::vector<std::string>{"first", "after"}));
 }
