@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/foundation/FileIO.h"
+
 NSFileHandle::NSFileHandle(FileDescriptor file, std::string path)
     : file_(std::move(file)), path_(std::move(path)) {}
 
@@ -25,19 +27,8 @@ std::expected<uint64_t, NSError> NSFileHandle::seekToEndOfFile() {
 }
 
 std::expected<void, NSError> NSFileHandle::writeData(std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(file_.get(), data.data(), data.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written < 0) {
-            return std::unexpected(NSError::posix(errno, "write to", path_));
-        }
-        if (written == 0) {
-            // A regular file takes nothing only when it cannot grow; do not spin on it.
-            return std::unexpected(NSError::posix(ENOSPC, "write to", path_));
-        }
-        data.remove_prefix(static_cast<size_t>(written));
+    if (int error = writeAll(file_.get(), data)) {
+        return std::unexpected(NSError::posix(error, "write to", path_));
     }
     return {};
 }

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <string>
 
+#include "platform/foundation/FileIO.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSDateFormatter.h"
 #include "platform/foundation/NSString.h"
@@ -37,15 +38,5 @@ void NSLog(const char* format, ...) {
     if (line.back() != '\n') {
         line += '\n';
     }
-    std::string_view remaining = line;
-    while (!remaining.empty()) {
-        const ssize_t written = ::write(STDERR_FILENO, remaining.data(), remaining.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        remaining.remove_prefix(static_cast<size_t>(written));
-    }
+    (void)writeAll(STDERR_FILENO, line);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/foundation/FileDescriptor.h"
+#include "platform/foundation/FileIO.h"
 #include "platform/foundation/FormatSpecifier.h"
 
 namespace {
@@ -148,21 +149,7 @@ std::optional<std::string> stringWithContentsOfFile(const std::string& path) {
         return std::nullopt;
     }
     std::string content;
-    char buffer[65536];
-    while (true) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            return std::nullopt;
-        }
-        if (count == 0) {
-            break;
-        }
-        content.append(buffer, static_cast<size_t>(count));
-    }
-    if (!isWellFormedUTF8(content)) {
+    if (readAll(file.get(), content) != 0 || !isWellFormedUTF8(content)) {
         return std::nullopt;
     }
     return content;

@@ -12,7 +12,9 @@
 
 #include "platform/foundation/DefaultsPropertyList.h"
 #include "platform/foundation/FileDescriptor.h"
+#include "platform/foundation/FileIO.h"
 #include "platform/foundation/HostProcess.h"
+#include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSStringPath.h"
 
 namespace {
@@ -53,35 +55,10 @@ std::expected<std::string, int> readFile(const std::string& path) {
         return std::unexpected(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
     }
     std::string bytes;
-    char buffer[64 * 1024];
-    for (;;) {
-        ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return std::unexpected(errno);
-        }
-        if (count == 0) {
-            return bytes;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(count));
+    if (int error = readAll(file.get(), bytes)) {
+        return std::unexpected(error);
     }
-}
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+    return bytes;
 }
 
 // Writes the bytes to a temporary file beside `path` and renames it into place, so a reader sees
@@ -89,8 +66,7 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 bool storeFile(const std::string& bytes, const std::string& path) {
     std::string temporary = path + ".XXXXXX";
     FileDescriptor file(::mkstemp(temporary.data()));
-    bool written = file.valid() && writeAll(file.get(), bytes.data(), bytes.size()) &&
-                   ::fsync(file.get()) == 0;
+    bool written = file.valid() && writeAll(file.get(), bytes) == 0 && ::fsync(file.get()) == 0;
     if (file.valid() && ::close(file.release()) != 0) {
         written = false;
     }
@@ -99,18 +75,6 @@ bool storeFile(const std::string& bytes, const std::string& path) {
     }
     ::unlink(temporary.c_str());
     return false;
-}
-
-bool makeFolders(const std::string& path) {
-    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
-        std::string prefix = path.substr(0, end);
-        if (::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) {
-            return false;
-        }
-        if (end == std::string::npos) {
-            return true;
-        }
-    }
 }
 
 }  // namespace
@@ -139,7 +103,8 @@ void NSUserDefaults::setInteger(int64_t value, const std::string& key) {
     DefaultsPropertyList dictionary(bytes.value_or(""));
     dictionary.setInteger(value, key);
     std::optional<std::string> xml = dictionary.xml();
-    if (!xml || !makeFolders(preferencesFolder()) || !storeFile(*xml, path)) {
+    if (!xml || !NSFileManager().createDirectoryAtPath(preferencesFolder(), true) ||
+        !storeFile(*xml, path)) {
         lastWriteFailed() = true;
     }
 }
