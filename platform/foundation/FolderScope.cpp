@@ -1,7 +1,6 @@
 #include "platform/foundation/FolderScope.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -11,21 +10,18 @@ thread_local const FolderScope* innermost = nullptr;
 
 FolderScope::FolderScope(std::string folder)
     : folder_(std::move(folder)),
-      fd_(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+      folderFd_(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
       enclosing_(innermost) {
     innermost = this;
 }
 
 FolderScope::~FolderScope() {
     innermost = enclosing_;
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
 }
 
 FolderScope::Lookup FolderScope::lookUp(const std::string& path) {
     const FolderScope* scope = innermost;
-    if (scope == nullptr || scope->fd_ < 0) {
+    if (scope == nullptr || !scope->folderFd_.valid()) {
         return {AT_FDCWD, path.c_str()};
     }
     const std::string& folder = scope->folder_;
@@ -34,5 +30,5 @@ FolderScope::Lookup FolderScope::lookUp(const std::string& path) {
         path.find('/', nameStart) != std::string::npos) {
         return {AT_FDCWD, path.c_str()};
     }
-    return {scope->fd_, path.c_str() + nameStart};
+    return {scope->folderFd_.get(), path.c_str() + nameStart};
 }

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "platform/foundation/FileDescriptor.h"
+
 class FolderScope {
   public:
     explicit FolderScope(std::string folder);
@@ -27,6 +29,6 @@ class FolderScope {
 
   private:
     std::string folder_;
-    int fd_;
+    FileDescriptor folderFd_;
     const FolderScope* enclosing_;
 };
