@@ -98,20 +98,16 @@ std::string NSByteCountFormatter::stringFromByteCount(int64_t byteCount) const {
     const uint64_t magnitude = byteCount < 0 ? uint64_t{0} - static_cast<uint64_t>(byteCount)
                                              : static_cast<uint64_t>(byteCount);
 
-    // The largest allowed unit that the rounded count reaches, else the smallest allowed one:
-    // 999,999,999 bytes round to 1 GB rather than 1,000 MB, and 1 byte reads "0 MB".
+    // The largest allowed unit that the exact count reaches, else the smallest allowed one:
+    // 999,999,999 bytes stay in megabytes ("1,000 MB") and 1 byte reads "0 MB". Rounding comes
+    // after the choice, so it never moves a count into a larger unit.
     const Unit* chosen = nullptr;
-    uint64_t digits = 0;
     for (const Unit& unit : kUnits) {
-        if ((allowed & unit.mask) == 0) {
-            continue;
-        }
-        const uint64_t unitDigits = shownDigits(magnitude, unit);
-        if (chosen == nullptr || unitDigits >= powerOfTen(unit.fractionDigits)) {
+        if ((allowed & unit.mask) != 0 && (chosen == nullptr || magnitude >= unit.bytes)) {
             chosen = &unit;
-            digits = unitDigits;
         }
     }
+    const uint64_t digits = shownDigits(magnitude, *chosen);
 
     // A negative count that rounds to zero reads "0 MB", not "-0 MB".
     const std::string count =

@@ -33,11 +33,11 @@ class NSByteCountFormatter {
     bool includesCount() const { return includesCount_; }
     void setIncludesCount(bool includesCount) { includesCount_ = includesCount; }
 
-    // The count in the largest allowed unit that it reaches once rounded, else in the smallest
-    // allowed unit (1 byte reads "0 MB"): one fraction digit for MB, two for GB, rounded half to
-    // even on the last shown digit, trailing zeros dropped, thousands grouped with ",". A
-    // negative count carries a minus sign unless it rounds to zero. Zero bytes read "Zero KB",
-    // whatever the allowed units.
+    // The count in the largest allowed unit that the exact count reaches, else in the smallest
+    // allowed unit (1 byte reads "0 MB", 999,999,999 bytes "1,000 MB"): one fraction digit for
+    // MB, two for GB, rounded half to even on the last shown digit, trailing zeros dropped,
+    // thousands grouped with ",". A negative count carries a minus sign unless it rounds to
+    // zero. Zero bytes read "Zero KB", whatever the allowed units.
     std::string stringFromByteCount(int64_t byteCount) const;
 
   private:

@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FormatSizeTest,
                                            SizeCase{"Menu900MiB", 943718400, "943.7 MB"},
                                            SizeCase{"Menu1GiB", 1073741824, "1.07 GB"},
                                            SizeCase{"BelowAMegabyte", 4'500, "0 MB"},
-                                           SizeCase{"JustUnderAGigabyte", 999'999'999, "1 GB"},
+                                           SizeCase{"JustUnderAGigabyte", 999'999'999, "1,000 MB"},
                                            SizeCase{"Terabytes", 2'500'000'000'000, "2,500 GB"},
                                            SizeCase{"Negative", -104857600, "-104.9 MB"}),
                          CaseName());

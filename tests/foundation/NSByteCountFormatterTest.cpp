@@ -55,13 +55,17 @@ INSTANTIATE_TEST_SUITE_P(Rounding, MegabytesAndGigabytes,
                                            SizeCase{1015000000, "1.02 GB"},
                                            SizeCase{1999999999, "2 GB"}));
 
-// A count that rounds up to a whole unit is shown in that unit.
-INSTANTIATE_TEST_SUITE_P(UnitBoundary, MegabytesAndGigabytes,
-                         ::testing::Values(SizeCase{994000000, "994 MB"},
-                                           SizeCase{994999999, "995 MB"},
-                                           SizeCase{995000000, "1 GB"}, SizeCase{999999999, "1 GB"},
-                                           SizeCase{1000000000, "1 GB"},
-                                           SizeCase{1100000000, "1.1 GB"}));
+// The unit is the largest that the exact count reaches: a count below one gigabyte stays in
+// megabytes even when it rounds to 1,000 of them, and rounding never moves it up a unit.
+INSTANTIATE_TEST_SUITE_P(
+    UnitBoundary, MegabytesAndGigabytes,
+    ::testing::Values(SizeCase{994000000, "994 MB"}, SizeCase{994999999, "995 MB"},
+                      SizeCase{995000000, "995 MB"}, SizeCase{999900000, "999.9 MB"},
+                      SizeCase{999949999, "999.9 MB"}, SizeCase{999950000, "1,000 MB"},
+                      SizeCase{999999999, "1,000 MB"}, SizeCase{1000000000, "1 GB"},
+                      SizeCase{1000000001, "1 GB"}, SizeCase{1100000000, "1.1 GB"},
+                      SizeCase{999999, "1 MB"}, SizeCase{-999999999, "-1,000 MB"},
+                      SizeCase{-1000000000, "-1 GB"}));
 
 INSTANTIATE_TEST_SUITE_P(
     LargeCounts, MegabytesAndGigabytes,
