@@ -1,31 +1,57 @@
 #include "platform/foundation/FileIO.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
-int writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0 && errno == EINTR) {
+std::expected<FileDescriptor, int> openRegularFile(const std::string& path, int flags) {
+    // O_NONBLOCK keeps a FIFO from waiting for its other end; O_NOCTTY keeps a terminal from
+    // becoming the host's controlling terminal. Neither changes how a regular file is used.
+    FileDescriptor file(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.valid()) {
+        return std::unexpected(errno);
+    }
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) {
+        return std::unexpected(errno);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return std::unexpected(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+    }
+    return file;
+}
+
+int writeAll(int fd, std::string_view data, std::size_t& written) {
+    written = 0;
+    while (written < data.size()) {
+        const ssize_t count = ::write(fd, data.data() + written, data.size() - written);
+        if (count < 0 && errno == EINTR) {
             continue;
         }
-        if (written < 0) {
+        if (count < 0) {
             return errno;
         }
-        if (written == 0) {
+        if (count == 0) {
             // A file takes nothing only when it cannot grow; do not spin on it.
             return ENOSPC;
         }
-        data.remove_prefix(static_cast<std::size_t>(written));
+        written += static_cast<std::size_t>(count);
     }
     return 0;
 }
 
-int readAll(int fd, std::string& content) {
+int writeAll(int fd, std::string_view data) {
+    std::size_t written = 0;
+    return writeAll(fd, data, written);
+}
+
+int readAll(int fd, std::string& content, std::size_t limit) {
     char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    for (std::size_t read = 0; read < limit;) {
+        const ssize_t count = ::read(fd, buffer, std::min(sizeof buffer, limit - read));
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -36,5 +62,7 @@ int readAll(int fd, std::string& content) {
             return 0;
         }
         content.append(buffer, static_cast<std::size_t>(count));
+        read += static_cast<std::size_t>(count);
     }
+    return 0;
 }

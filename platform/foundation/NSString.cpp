@@ -1,13 +1,12 @@
 #include "platform/foundation/NSString.h"
 
 #include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
-#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileIO.h"
 #include "platform/foundation/FormatSpecifier.h"
 
@@ -144,12 +143,16 @@ std::string replacingInvalidUTF8(std::string text) {
 }
 
 std::optional<std::string> stringWithContentsOfFile(const std::string& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid()) {
+    auto file = openRegularFile(path, O_RDONLY);
+    struct stat status {};
+    if (!file || ::fstat(file->get(), &status) != 0) {
         return std::nullopt;
     }
+    // The size when opened bounds the read: a file that holds more than it reports (a process's
+    // page map reports nothing) is never read without end.
     std::string content;
-    if (readAll(file.get(), content) != 0 || !isWellFormedUTF8(content)) {
+    if (readAll(file->get(), content, static_cast<std::size_t>(status.st_size)) != 0 ||
+        !isWellFormedUTF8(content)) {
         return std::nullopt;
     }
     return content;

@@ -26,6 +26,7 @@ std::string stringWithFormatArguments(const char* format, va_list arguments);
 // Well-formed text is handed back as it came, without a second copy.
 std::string replacingInvalidUTF8(std::string text);
 
-// The whole content of a file as UTF-8 text; none when the file is missing or unreadable, or its
-// bytes are not well-formed UTF-8.
+// The whole content of a regular file (links are followed) as UTF-8 text, as far as its size
+// when opened; none when the file is missing, unreadable or not a regular file (a FIFO or a
+// device is never waited for nor read), or its bytes are not well-formed UTF-8.
 std::optional<std::string> stringWithContentsOfFile(const std::string& path);

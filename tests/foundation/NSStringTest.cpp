@@ -221,9 +221,25 @@ TEST_F(StringWithContentsOfFile, RefusesBytesThatAreNotUTF8) {
     EXPECT_EQ(stringWithContentsOfFile(folder_ / "cut.txt"), std::nullopt);
 }
 
-TEST_F(StringWithContentsOfFile, FailsOnAMissingFileOrAFolder) {
+TEST_F(StringWithContentsOfFile, FailsOnAMissingFileAFolderOrADevice) {
     EXPECT_EQ(stringWithContentsOfFile(folder_ / "missing.txt"), std::nullopt);
     EXPECT_EQ(stringWithContentsOfFile(folder_.path()), std::nullopt);
+    filetree::makeLink(folder_ / "zero", "/dev/zero");
+    EXPECT_EQ(stringWithContentsOfFile(folder_ / "zero"), std::nullopt);
+    EXPECT_EQ(stringWithContentsOfFile("/dev/null"), std::nullopt);
+}
+
+TEST_F(StringWithContentsOfFile, ReadsThroughALinkToAFile) {
+    filetree::writeText(folder_ / "log.txt", "a line\n");
+    filetree::makeLink(folder_ / "link", folder_ / "log.txt");
+    EXPECT_EQ(stringWithContentsOfFile(folder_ / "link"), "a line\n");
+}
+
+// Files such as a process's page map report no size and yet give data without end; the read
+// stops at the size reported when the file was opened.
+TEST_F(StringWithContentsOfFile, ReadsNoFurtherThanTheSizeTheFileReports) {
+    filetree::makeLink(folder_ / "status", "/proc/self/status");
+    EXPECT_EQ(stringWithContentsOfFile(folder_ / "status"), "");
 }
 
 }  // namespace
