@@ -13,6 +13,18 @@
 
 namespace {
 
+// A line that a full disk cut short is taken back, so that the file holds whole lines only and
+// the next line does not continue this one's fragment. The fragment ends at the handle's offset;
+// it is cut only while it is still the end of the file, so that a line another process appended
+// after it is never lost.
+void takeBackFragment(NSFileHandle& file, uint64_t length) {
+    auto fragmentEnd = file.offsetInFile();
+    auto fileEnd = file.seekToEndOfFile();
+    if (fragmentEnd && fileEnd && *fragmentEnd == *fileEnd && *fragmentEnd >= length) {
+        (void)file.truncateFileAtOffset(*fragmentEnd - length);
+    }
+}
+
 // Runs on the log queue. The time is taken now, when the line is written. Every failure loses
 // this line only: the next one tries again.
 void appendLine(const std::string& message) {
@@ -21,17 +33,18 @@ void appendLine(const std::string& message) {
     // "%@ - %@\n" of the timestamp and the message, joined directly so that nothing in the
     // message is taken for a format.
     std::string line = formatter.stringFromDate(NSDate::date()) + " - " + message + "\n";
+    // Only a regular file is opened, without waiting; anything else in its place drops the line.
     std::shared_ptr<NSFileHandle> file =
         NSFileHandle::fileHandleForWritingAtPath(logFileLocation());
     if (!file) {
         return;
     }
-    // Without the end of the file the line would overwrite earlier lines, so it is dropped.
-    if (auto end = file->seekToEndOfFile()) {
-        // A line that a full disk cut short is taken back, so that the file holds whole lines
-        // only and the next line does not continue this one's fragment.
-        if (!file->writeData(line)) {
-            (void)file->truncateFileAtOffset(*end);
+    // The handle appends, so the line lands whole at the end even when another process appends
+    // between this seek and the write.
+    if (file->seekToEndOfFile()) {
+        uint64_t written = 0;
+        if (!file->writeData(line, &written) && written > 0) {
+            takeBackFragment(*file, written);
         }
     }
     file->closeFile();

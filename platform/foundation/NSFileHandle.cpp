@@ -11,11 +11,13 @@ NSFileHandle::NSFileHandle(FileDescriptor file, std::string path)
     : file_(std::move(file)), path_(std::move(path)) {}
 
 std::shared_ptr<NSFileHandle> NSFileHandle::fileHandleForWritingAtPath(const std::string& path) {
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-    if (!file.valid()) {
+    // O_APPEND makes finding the end and writing there one step, so no other writer's line can
+    // come between them.
+    auto file = openRegularFile(path, O_WRONLY | O_APPEND);
+    if (!file) {
         return nullptr;
     }
-    return std::shared_ptr<NSFileHandle>(new NSFileHandle(std::move(file), path));
+    return std::shared_ptr<NSFileHandle>(new NSFileHandle(std::move(*file), path));
 }
 
 std::expected<uint64_t, NSError> NSFileHandle::seekToEndOfFile() {
@@ -26,8 +28,21 @@ std::expected<uint64_t, NSError> NSFileHandle::seekToEndOfFile() {
     return static_cast<uint64_t>(offset);
 }
 
-std::expected<void, NSError> NSFileHandle::writeData(std::string_view data) {
-    if (int error = writeAll(file_.get(), data)) {
+std::expected<uint64_t, NSError> NSFileHandle::offsetInFile() {
+    const off_t offset = ::lseek(file_.get(), 0, SEEK_CUR);
+    if (offset < 0) {
+        return std::unexpected(NSError::posix(errno, "find the offset in", path_));
+    }
+    return static_cast<uint64_t>(offset);
+}
+
+std::expected<void, NSError> NSFileHandle::writeData(std::string_view data, uint64_t* written) {
+    std::size_t count = 0;
+    const int error = writeAll(file_.get(), data, count);
+    if (written != nullptr) {
+        *written = count;
+    }
+    if (error != 0) {
         return std::unexpected(NSError::posix(error, "write to", path_));
     }
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 
-// A handle on an open file, for writing. The file stays open until closeFile or the handle's end.
+// A handle on an open file, for appending. The file stays open until closeFile or the handle's
+// end.
 
 #include <cstdint>
 #include <expected>
@@ -13,16 +14,21 @@
 
 class NSFileHandle {
   public:
-    // Opens an existing file for writing at its start, without truncating it; a link is
-    // followed. Never creates a file: gives no handle when nothing can be opened there.
+    // Opens an existing regular file for writing, without truncating it; a link is followed.
+    // Every write lands at the end of the file, whatever else appends to it, so lines from
+    // several writers never overwrite each other. Never creates a file and never waits: gives no
+    // handle when there is no file, or when a FIFO, a device or a folder is there.
     static std::shared_ptr<NSFileHandle> fileHandleForWritingAtPath(const std::string& path);
 
     // Moves to the end of the file; gives the new offset.
     std::expected<uint64_t, NSError> seekToEndOfFile();
 
-    // Writes all of the data at the current offset; a failure (a full disk, a closed handle)
-    // is the result, and whatever part was written stays written.
-    std::expected<void, NSError> writeData(std::string_view data);
+    // The current offset: just past the last byte written, after a write.
+    std::expected<uint64_t, NSError> offsetInFile();
+
+    // Writes all of the data at the end of the file. A failure (a full disk, a closed handle) is
+    // the result, and whatever part was written stays written; `written`, when given, counts it.
+    std::expected<void, NSError> writeData(std::string_view data, uint64_t* written = nullptr);
 
     // Cuts the file to `offset` bytes and moves there.
     std::expected<void, NSError> truncateFileAtOffset(uint64_t offset);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <expected>
 #include <string>
 
+#include "tests/reliability/FileSizeLimit.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -29,14 +32,20 @@ TEST_F(NSFileHandleTest, AppendsToAnExistingFileAfterSeekingToItsEnd) {
     EXPECT_EQ(filetree::readText(path), "first line\nsecond line\n");
 }
 
-TEST_F(NSFileHandleTest, WritesFromTheStartWithoutASeek) {
+TEST_F(NSFileHandleTest, EveryWriteLandsAtTheEndWhereverTheOffsetStood) {
     const std::string path = folder_ / "log.txt";
     filetree::writeText(path, "abcdef");
     auto handle = NSFileHandle::fileHandleForWritingAtPath(path);
     ASSERT_NE(handle, nullptr);
     EXPECT_TRUE(handle->writeData("XY").has_value());
+    EXPECT_EQ(handle->offsetInFile(), 8u);
+    // Another writer appends meanwhile: the next write still goes after it.
+    filetree::writeText(path, "abcdefXY-other-");
+    EXPECT_TRUE(handle->writeData("Z").has_value());
+    EXPECT_TRUE(handle->truncateFileAtOffset(2).has_value());
+    EXPECT_TRUE(handle->writeData("W").has_value());
     handle->closeFile();
-    EXPECT_EQ(filetree::readText(path), "XYcdef");
+    EXPECT_EQ(filetree::readText(path), "abW");
 }
 
 TEST_F(NSFileHandleTest, WritesLargeDataWhole) {
@@ -64,9 +73,13 @@ TEST_F(NSFileHandleTest, GivesNoHandleAndCreatesNothingWhereThereIsNoFile) {
     EXPECT_EQ(NSFileHandle::fileHandleForWritingAtPath(folder_ / "no/such/folder.txt"), nullptr);
 }
 
-TEST_F(NSFileHandleTest, GivesNoHandleForAFolder) {
+TEST_F(NSFileHandleTest, GivesNoHandleForAFolderOrADevice) {
     filetree::makeFolder(folder_ / "folder");
     EXPECT_EQ(NSFileHandle::fileHandleForWritingAtPath(folder_ / "folder"), nullptr);
+    // Writing there would lose every line without a failure.
+    EXPECT_EQ(NSFileHandle::fileHandleForWritingAtPath("/dev/null"), nullptr);
+    filetree::makeLink(folder_ / "zero", "/dev/zero");
+    EXPECT_EQ(NSFileHandle::fileHandleForWritingAtPath(folder_ / "zero"), nullptr);
 }
 
 TEST_F(NSFileHandleTest, FollowsALinkToAnExistingFile) {
@@ -80,13 +93,24 @@ TEST_F(NSFileHandleTest, FollowsALinkToAnExistingFile) {
     EXPECT_EQ(filetree::readText(folder_ / "target.txt"), "ab");
 }
 
-TEST_F(NSFileHandleTest, ReportsAFailedWriteToAFullDevice) {
-    auto handle = NSFileHandle::fileHandleForWritingAtPath("/dev/full");
+TEST_F(NSFileHandleTest, ReportsAWriteThatTheDiskCutShortAndHowMuchLanded) {
+    const std::string path = folder_ / "log.txt";
+    filetree::writeText(path, "abc");
+    auto handle = NSFileHandle::fileHandleForWritingAtPath(path);
     ASSERT_NE(handle, nullptr);
-    const auto written = handle->writeData("a line that does not fit\n");
-    ASSERT_FALSE(written.has_value());
-    EXPECT_EQ(written.error().code(), ENOSPC);
-    EXPECT_NE(written.error().localizedDescription().find("/dev/full"), std::string::npos);
+    uint64_t written = 0;
+    std::expected<void, NSError> result;
+    {
+        ScopedFileSizeLimit almostFull(10);
+        result = handle->writeData("a line that does not fit\n", &written);
+    }
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().code(), EFBIG);
+    EXPECT_NE(result.error().localizedDescription().find(path), std::string::npos);
+    EXPECT_EQ(written, 7u);
+    EXPECT_EQ(handle->offsetInFile(), 10u);
+    handle->closeFile();
+    EXPECT_EQ(filetree::readText(path), "abca line ");
 }
 
 TEST_F(NSFileHandleTest, FailsToWriteOrSeekOnceClosed) {

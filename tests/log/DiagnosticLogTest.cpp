@@ -15,6 +15,7 @@
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSDateFormatter.h"
 #include "platform/foundation/NSString.h"
+#include "tests/reliability/FileSizeLimit.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/LogSandboxTest.h"
@@ -187,14 +188,22 @@ TEST_F(DiagnosticLogTest, ALogFileDeletedWhileRunningIsNotRecreated) {
 }
 
 TEST_F(DiagnosticLogTest, AFailedWriteLosesOnlyItsLine) {
-    if (!filetree::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full here";
+    filetree::writeText(documentsLog(), "");
+    {
+        // The file cannot grow at all, as on a full disk.
+        ScopedFileSizeLimit full(0);
+        customLog("lost on a full disk");
+        drainLog();
     }
-    filetree::makeLink(documentsLog(), "/dev/full");
-    customLog("lost on a full disk");
-    drainLog();
-
     // The queue goes on, and the next line tries the file afresh.
+    customLog("kept");
+    EXPECT_EQ(messages(), std::vector<std::string>{"kept"});
+}
+
+TEST_F(DiagnosticLogTest, ADeviceInTheFilesPlaceTakesNoLine) {
+    filetree::makeLink(documentsLog(), "/dev/null");
+    customLog("lost in a device");
+    drainLog();
     ASSERT_EQ(std::remove(documentsLog().c_str()), 0);
     filetree::writeText(documentsLog(), "");
     customLog("kept");

@@ -1,5 +1,6 @@
-// The diagnostic log on a disk that is full: every write fails, or a write stops part way. The
-// callers never notice, the log goes on, and the file only ever holds whole lines.
+// The diagnostic log on a disk that is full (every write fails, or a write stops part way) and
+// with a FIFO in the log file's place. The callers never notice, the log goes on, and the file
+// only ever holds whole lines.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include "log/DiagnosticLog.h"
 #include "tests/reliability/FileSizeLimit.h"
+#include "tests/reliability/OddEntries.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/LogSandboxTest.h"
 
@@ -48,4 +50,19 @@ TEST_F(LogFaultTest, ALineThatFillsTheDiskPartWayIsTakenBackWhole) {
     }
     customLog("after");
     EXPECT_EQ(loggedMessages(documentsLog()), (std::vector<std::string>{"first", "after"}));
+}
+
+TEST_F(LogFaultTest, AFifoInTheLogFilesPlaceTakesNoLineAndNeverStopsTheQueue) {
+    ASSERT_STREQ(logFilePath(), documentsLog().c_str());
+    ASSERT_EQ(std::remove(documentsLog().c_str()), 0);
+    // Nothing reads it: a blocking open for writing would wait for a reader for good.
+    oddentries::makeFifo(documentsLog());
+    for (int i = 0; i < 200; ++i) {
+        customLog("Deleted: %@", ("/media/telegram-cloud-document-" + std::to_string(i)).c_str());
+    }
+    drainLog();
+    ASSERT_EQ(std::remove(documentsLog().c_str()), 0);
+    filetree::writeText(documentsLog(), "");
+    customLog("after");
+    EXPECT_EQ(loggedMessages(documentsLog()), std::vector<std::string>{"after"});
 }
