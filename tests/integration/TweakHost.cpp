@@ -2,6 +2,7 @@
 // neither the tweak nor the platform library. Its commands, one per argument:
 //   sleep:SECONDS   wait
 //   log:MESSAGE     call customLog with "%@" and the message, through dlsym
+//   log-lines:COUNT:TEXT  call customLog COUNT times, with "%@ %d", the text and 0 to COUNT-1
 //   path            print logFilePath() on a line of its own
 //   await-log:LINES wait until the log file holds that many lines, for 10 seconds at most
 // Exit status 0, or 1 when the library or a symbol cannot be loaded, 2 for a bad command, 3 when
@@ -50,6 +51,18 @@ int main(int argc, char** argv) {
                 return 1;
             }
             customLog("%@", command.substr(4).c_str());
+        } else if (command.starts_with("log-lines:")) {
+            auto customLog = reinterpret_cast<CustomLog>(dlsym(tweak, "customLog"));
+            if (customLog == nullptr) {
+                std::fprintf(stderr, "no customLog\n");
+                return 1;
+            }
+            const std::string countAndText = command.substr(10);
+            const int count = std::stoi(countAndText);
+            const std::string text = countAndText.substr(countAndText.find(':') + 1);
+            for (int line = 0; line < count; ++line) {
+                customLog("%@ %d", text.c_str(), line);
+            }
         } else if (command == "path") {
             auto logFilePath = reinterpret_cast<LogFilePath>(dlsym(tweak, "logFilePath"));
             if (logFilePath == nullptr) {
