@@ -1,8 +1,13 @@
 #include "platform/foundation/HostProcess.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -14,6 +19,33 @@ std::mutex& descriptionMutex() {
 HostProcessDescription& storedDescription() {
     static auto* description = new HostProcessDescription;
     return *description;
+}
+
+// Below this path nothing exists and nothing can be created, whoever asks: it is not a folder.
+constexpr const char* kNoHomeFolder = "/dev/null";
+
+bool isAbsolute(const std::string& path) {
+    return path.starts_with('/');
+}
+
+// The home folder that the user database gives for the process's user, if any.
+std::optional<std::string> userDatabaseHome() {
+    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 4096);
+    constexpr std::size_t kLargestBuffer = 1 << 20;
+    for (;;) {
+        passwd entry{};
+        passwd* found = nullptr;
+        const int error = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < kLargestBuffer) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error != 0 || found == nullptr || found->pw_dir == nullptr) {
+            return std::nullopt;
+        }
+        return std::string(found->pw_dir);
+    }
 }
 
 // The file name the process was started under (glibc keeps it for us).
@@ -34,14 +66,21 @@ void HostProcess::set(HostProcessDescription description) {
 }
 
 std::string HostProcess::homeFolder() {
+    std::optional<std::string> home;
     {
         std::lock_guard lock(descriptionMutex());
-        if (storedDescription().homeFolder) {
-            return *storedDescription().homeFolder;
+        home = storedDescription().homeFolder;
+    }
+    if (!home) {
+        const char* environment = std::getenv("HOME");
+        if (environment != nullptr && isAbsolute(environment)) {
+            home = environment;
+        } else {
+            home = userDatabaseHome();
         }
     }
-    const char* home = std::getenv("HOME");
-    return home != nullptr ? home : "";
+    // A relative home would place everything under whatever the working folder is.
+    return home && isAbsolute(*home) ? *home : kNoHomeFolder;
 }
 
 std::string HostProcess::bundleIdentifier() {

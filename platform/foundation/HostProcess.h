@@ -10,7 +10,8 @@
 #include <vector>
 
 struct HostProcessDescription {
-    // The home folder; the HOME environment variable when unset.
+    // The home folder; when unset, the HOME environment variable if it holds an absolute path,
+    // else the user database's entry for the process's user.
     std::optional<std::string> homeFolder;
     // The main bundle's identifier; the executable's file name when unset.
     std::optional<std::string> bundleIdentifier;
@@ -29,5 +30,8 @@ class HostProcess {
     static std::string bundleIdentifier();
 };
 
-// The absolute path of the process's home folder.
+// The absolute path of the process's home folder. Without a usable one (the folder found is not
+// an absolute path, or the user database has no entry for the process's user) it is
+// "/dev/null": nothing exists below it and nothing can be created there, so no data folder is
+// ever found and no log file is ever made relative to the working folder.
 std::string NSHomeDirectory();

@@ -1,0 +1,41 @@
+#include "tests/support/UnlistedUser.h"
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+std::optional<uid_t> unlistedUserId() {
+    std::vector<char> buffer(16 * 1024);
+    for (uid_t candidate = 47000; candidate < 48000; ++candidate) {
+        passwd entry{};
+        passwd* found = nullptr;
+        if (::getpwuid_r(candidate, &entry, buffer.data(), buffer.size(), &found) == 0 &&
+            found == nullptr) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+bool becomeUser(uid_t user) {
+    const auto group = static_cast<gid_t>(user);
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(group, group, group) == 0 &&
+           ::setresuid(user, user, user) == 0;
+}
+
+void handTreeTo(const std::string& root, uid_t user) {
+    const auto group = static_cast<gid_t>(user);
+    if (::lchown(root.c_str(), user, group) != 0) {
+        ADD_FAILURE() << "cannot give " << root << " to user " << user;
+        return;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (::lchown(entry.path().c_str(), user, group) != 0) {
+            ADD_FAILURE() << "cannot give " << entry.path() << " to user " << user;
+        }
+    }
+}
