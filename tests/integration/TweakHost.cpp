@@ -1,18 +1,29 @@
 // A plain program that loads the tweak with dlopen, as the loader does, and nothing else: it links
-// neither the tweak nor the platform library. Its commands, one per argument:
+// neither the tweak nor the platform library. Usage: tweak_host [SETUP...] LIBRARY [COMMAND...].
+// Set-up steps, before the library is loaded or among the commands:
+//   user:UID        become that user (and group), with no supplementary groups
+//   no-new-threads  lower the soft limit of the user's threads and processes to one, so that no
+//                   thread can start (it binds only a process that is not root)
+//   threads-again   lift that limit again
+//   cd:FOLDER       change the working folder
+// Commands, one per argument:
 //   sleep:SECONDS   wait
 //   log:MESSAGE     call customLog with "%@" and the message, through dlsym
 //   log-lines:COUNT:TEXT  call customLog COUNT times, with "%@ %d", the text and 0 to COUNT-1
 //   path            print logFilePath() on a line of its own
 //   await-log:LINES wait until the log file holds that many lines, for 10 seconds at most
 // Exit status 0, or 1 when the library or a symbol cannot be loaded, 2 for a bad command, 3 when
-// the log lines did not arrive in time.
+// the log lines did not arrive in time, 4 when a set-up step fails.
 
 #include <dlfcn.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -25,22 +36,60 @@ long lineFeedsIn(const char* path) {
     return std::count(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(), '\n');
 }
 
+bool setThreadLimit(bool lifted) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NPROC, &limit) != 0) {
+        return false;
+    }
+    limit.rlim_cur = lifted ? limit.rlim_max : 1;
+    return setrlimit(RLIMIT_NPROC, &limit) == 0;
+}
+
+// Runs `command` when it is a set-up step; false when it is not one.
+bool setUp(const std::string& command) {
+    bool done = true;
+    if (command.starts_with("user:")) {
+        const auto user = static_cast<uid_t>(std::stoul(command.substr(5)));
+        const auto group = static_cast<gid_t>(user);
+        done = setgroups(0, nullptr) == 0 && setresgid(group, group, group) == 0 &&
+               setresuid(user, user, user) == 0;
+    } else if (command == "no-new-threads" || command == "threads-again") {
+        done = setThreadLimit(command == "threads-again");
+    } else if (command.starts_with("cd:")) {
+        done = chdir(command.substr(3).c_str()) == 0;
+    } else {
+        return false;
+    }
+    if (!done) {
+        std::perror(command.c_str());
+        std::exit(4);
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s LIBRARY [COMMAND...]\n", argv[0]);
+    int library = 1;
+    while (library < argc && setUp(argv[library])) {
+        ++library;
+    }
+    if (library >= argc) {
+        std::fprintf(stderr, "usage: %s [SETUP...] LIBRARY [COMMAND...]\n", argv[0]);
         return 2;
     }
-    void* tweak = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    void* tweak = dlopen(argv[library], RTLD_NOW | RTLD_LOCAL);
     if (tweak == nullptr) {
-        std::fprintf(stderr, "cannot load %s: %s\n", argv[1], dlerror());
+        std::fprintf(stderr, "cannot load %s: %s\n", argv[library], dlerror());
         return 1;
     }
     using CustomLog = void (*)(const char*, ...);
     using LogFilePath = const char* (*)();
-    for (int i = 2; i < argc; ++i) {
+    for (int i = library + 1; i < argc; ++i) {
         std::string command = argv[i];
+        if (setUp(command)) {
+            continue;
+        }
         if (command.starts_with("sleep:")) {
             std::this_thread::sleep_for(
                 std::chrono::duration<double>(std::stod(command.substr(6))));

@@ -21,7 +21,11 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overr
         merged[text.substr(0, text.find('='))] = text;
     }
     for (const std::string& text : overrides) {
-        merged[text.substr(0, text.find('='))] = text;
+        if (text.find('=') == std::string::npos) {
+            merged.erase(text);
+        } else {
+            merged[text.substr(0, text.find('='))] = text;
+        }
     }
     std::vector<std::string> result;
     for (auto& [name, text] : merged) {

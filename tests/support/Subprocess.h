@@ -13,8 +13,9 @@ struct SubprocessResult {
     std::string errors;  // standard error
 };
 
-// Runs `argv` with the current environment plus `environment` ("NAME=value" each), feeding it
-// `input` on standard input. Kills it when `timeout` passes.
+// Runs `argv` with the current environment plus `environment` ("NAME=value" each; a bare "NAME"
+// leaves that variable out), feeding it `input` on standard input. Kills it when `timeout`
+// passes.
 SubprocessResult runSubprocess(const std::vector<std::string>& argv,
                                const std::vector<std::string>& environment,
                                std::chrono::milliseconds timeout, const std::string& input = "");
