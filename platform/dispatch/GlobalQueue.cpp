@@ -6,7 +6,15 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/dispatch/DetachedThread.h"
+
 namespace {
+
+// Niceness per priority: background work yields to everything else.
+constexpr int kHighNiceness = 0;
+constexpr int kDefaultNiceness = 0;
+constexpr int kLowNiceness = 5;
+constexpr int kBackgroundNiceness = 15;
 
 // Enough threads that work which blocks on the file system does not starve the rest.
 unsigned maximumThreads() {
@@ -15,23 +23,59 @@ unsigned maximumThreads() {
 
 }  // namespace
 
+std::shared_ptr<GlobalQueue> GlobalQueue::ofPriority(long priority) {
+    // Leaked on purpose: workers may still run while the process exits.
+    static auto* high = new std::shared_ptr<GlobalQueue>(
+        std::make_shared<GlobalQueue>("global-queue.high", kHighNiceness));
+    static auto* normal = new std::shared_ptr<GlobalQueue>(
+        std::make_shared<GlobalQueue>("global-queue.default", kDefaultNiceness));
+    static auto* low = new std::shared_ptr<GlobalQueue>(
+        std::make_shared<GlobalQueue>("global-queue.low", kLowNiceness));
+    static auto* background = new std::shared_ptr<GlobalQueue>(
+        std::make_shared<GlobalQueue>("global-queue.background", kBackgroundNiceness));
+    switch (priority) {
+        case DISPATCH_QUEUE_PRIORITY_HIGH:
+            return *high;
+        case DISPATCH_QUEUE_PRIORITY_DEFAULT:
+            return *normal;
+        case DISPATCH_QUEUE_PRIORITY_LOW:
+            return *low;
+        case DISPATCH_QUEUE_PRIORITY_BACKGROUND:
+            return *background;
+        default:
+            return nullptr;
+    }
+}
+
 GlobalQueue::GlobalQueue(std::string label, int niceness)
     : label_(std::move(label)), niceness_(niceness) {}
 
-void GlobalQueue::async(dispatch_block_t work) {
+bool GlobalQueue::tryAsync(dispatch_block_t work) {
     std::unique_lock lock(mutex_);
-    pending_.push_back(std::move(work));
-    // An idle worker takes an item only once it has woken, so items that no waiting worker is
-    // left for get a thread of their own: otherwise two items could count on the same worker,
-    // and the second would wait for as long as the first runs.
-    if (pending_.size() > idle_ && threads_ < maximumThreads()) {
-        ++threads_;
-        lock.unlock();
-        std::thread([this] { serve(); }).detach();
-        return;
+    // An idle worker takes an item only once it has woken, so an item that no waiting worker is
+    // left for gets a thread of its own: otherwise two items could count on the same worker, and
+    // the second would wait for as long as the first runs. The thread starts under the lock, so
+    // that whether any worker exists is known for certain; it happens at most maximumThreads()
+    // times, since workers never end.
+    bool started = false;
+    if (pending_.size() >= idle_ && threads_ < maximumThreads()) {
+        started = startDetachedThread([this] { serve(); });
+        if (started) {
+            ++threads_;
+        } else if (threads_ == 0) {
+            // No worker exists and none can start: nothing would ever run the item. It is
+            // released once the lock is.
+            lock.unlock();
+            return false;
+        }
     }
+    pending_.push_back(std::move(work));
     lock.unlock();
-    available_.notify_one();
+    // A new worker finds the item once it has the lock.
+    if (!started) {
+        available_.notify_one();
+    }
+    return true;
 }
 
 void GlobalQueue::serve() {

@@ -2,10 +2,11 @@
 
 // A concurrent queue served by a pool of worker threads that run at one OS scheduling priority.
 // Threads start on demand, when work arrives and no worker is idle, up to a bound; a process that
-// never dispatches starts none.
+// never dispatches starts none. Workers never end.
 
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -13,10 +14,19 @@
 
 class GlobalQueue : public DispatchQueue {
   public:
+    // The process's queue of a priority (see dispatch_get_global_queue); none for another value.
+    static std::shared_ptr<GlobalQueue> ofPriority(long priority);
+
     // `niceness` is the scheduling niceness of the queue's threads (higher runs later).
     GlobalQueue(std::string label, int niceness);
 
-    void async(dispatch_block_t work) override;
+    // Hands the work to a worker: an idle one, a new one, or, when no thread can start (process
+    // or address-space limits), a busy one once it is free. False when no worker exists and none
+    // can start: nothing would ever run the work, so it is dropped unrun. A later item tries
+    // again to start a worker.
+    bool tryAsync(dispatch_block_t work);
+
+    void async(dispatch_block_t work) override { (void)tryAsync(std::move(work)); }
     const std::string& label() const override { return label_; }
 
   private:

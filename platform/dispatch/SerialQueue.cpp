@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/dispatch/GlobalQueue.h"
+
 namespace {
 
 // How long a drain that ran out of items keeps its thread, watching for the next one. Items that
@@ -21,8 +23,17 @@ void SerialQueue::async(dispatch_block_t work) {
     }
     draining_ = true;
     lock.unlock();
-    dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0)
-        ->async([self = shared_from_this()] { self->drain(); });
+    if (GlobalQueue::ofPriority(DISPATCH_QUEUE_PRIORITY_DEFAULT)
+            ->tryAsync([self = shared_from_this()] { self->drain(); })) {
+        return;
+    }
+    // No thread can run the drain: the items waiting for it are dropped, this one with them, and
+    // a later item tries again. They are released once the lock is.
+    lock.lock();
+    std::deque<dispatch_block_t> dropped;
+    dropped.swap(pending_);
+    draining_ = false;
+    lock.unlock();
 }
 
 void SerialQueue::drain() {

@@ -2,7 +2,8 @@
 
 // A serial queue: its items run one at a time, in submission order, on the default global
 // queue's threads. No thread of its own is kept: a drain that has run out of items keeps its
-// thread only for a few tens of microseconds, in case another item follows.
+// thread only for a few tens of microseconds, in case another item follows. When the global queue
+// has no thread for a drain and can start none, the items waiting for it are dropped.
 
 #include <atomic>
 #include <deque>

@@ -4,8 +4,9 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <utility>
+
+#include "platform/dispatch/DetachedThread.h"
 
 namespace timer_thread {
 namespace {
@@ -64,9 +65,11 @@ void submit(dispatch_time_t when, dispatch_queue_t queue, dispatch_block_t work)
     State& s = state();
     std::unique_lock lock(s.mutex);
     s.items.emplace(std::pair{when, s.submissions++}, Delayed{std::move(queue), std::move(work)});
+    // A timer thread that cannot start now (process or address-space limits) is tried again
+    // with the next delayed item; until then the items wait. It starts under the lock, so that
+    // only one ever does.
     if (!s.started) {
-        s.started = true;
-        std::thread(serve).detach();
+        s.started = startDetachedThread(serve);
     }
     lock.unlock();
     s.changed.notify_one();

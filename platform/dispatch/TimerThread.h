@@ -1,7 +1,7 @@
 #pragma once
 
-// Delayed work: one thread, started with the first delayed item, hands each item to its queue
-// when its time has come.
+// Delayed work: one thread, started with the first delayed item (or, when no thread can start
+// then, with a later one), hands each item to its queue when its time has come.
 
 #include "platform/dispatch/Dispatch.h"
 
