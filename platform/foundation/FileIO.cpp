@@ -50,8 +50,8 @@ int writeAll(int fd, std::string_view data) {
 
 int readAll(int fd, std::string& content, std::size_t limit) {
     char buffer[64 * 1024];
-    for (std::size_t read = 0; read < limit;) {
-        const ssize_t count = ::read(fd, buffer, std::min(sizeof buffer, limit - read));
+    for (std::size_t total = 0; total < limit;) {
+        const ssize_t count = ::read(fd, buffer, std::min(sizeof buffer, limit - total));
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -62,7 +62,7 @@ int readAll(int fd, std::string& content, std::size_t limit) {
             return 0;
         }
         content.append(buffer, static_cast<std::size_t>(count));
-        read += static_cast<std::size_t>(count);
+        total += static_cast<std::size_t>(count);
     }
     return 0;
 }
