@@ -374,7 +374,6 @@ echo "Machine: $cores cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576
     '+%Y-%m-%d %H:%M UTC')"
 echo "Counts: $counts; $runs timed runs of each command; the size report's floor on" \
     "$workers threads"
-echo
 
 operations="size-report automatic-purge manual-purge"
 fs_labels=()
