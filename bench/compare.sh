@@ -57,7 +57,10 @@ while getopts "b:n:r:f:s:h" option; do
 done
 [ "$OPTIND" -gt $# ] || usage
 for count in $counts; do
-    [[ "$count" =~ ^[1-9][0-9]*$ ]] || { echo "$0: -n takes entry counts, not '$count'" >&2; usage; }
+    if ! [[ "$count" =~ ^[1-9][0-9]*$ ]]; then
+        echo "$0: -n takes entry counts, not '$count'" >&2
+        usage
+    fi
 done
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "$0: -r takes a number of runs, not '$runs'" >&2; usage; }
 for fs_label in $file_systems; do
@@ -182,7 +185,15 @@ commands_of() {
     esac
 }
 
+# The command's name in the tables ($2 = short: in the summary's column heads).
 label_of() {
+    if [ "${2:-}" = short ]; then
+        case "$1" in
+            floor) echo "floor 1t"; return ;;
+            floor-workers) echo "floor ${workers}t"; return ;;
+            floor-log) echo "floor+log"; return ;;
+        esac
+    fi
     case "$1" in
         library) echo "library" ;;
         find) echo "find" ;;
@@ -292,7 +303,8 @@ run_once() {
         end=$EPOCHREALTIME
         read -r times <"$timing"
         wall[$name]+=" $((10#${end/./} - 10#${start/./}))"
-        cpu[$name]+=" $(awk -v u="${times% *}" -v s="${times#* }" 'BEGIN { printf "%.0f", (u + s) * 1000 }')"
+        cpu[$name]+=" $(awk -v u="${times% *}" -v s="${times#* }" \
+            'BEGIN { printf "%.0f", (u + s) * 1000 }')"
     fi
     [ "$operation" = size-report ] || restore
 }
@@ -387,8 +399,8 @@ for fs_label in "${fs_labels[@]}"; do
         mkdir -p "$home/Documents"
         echo "Building the fixture of $count entries on ${fs_name[$fs_label]} ..."
         restore
-        echo "== ${fs_name[$fs_label]}, $count entries ($purgeable purgeable, $((total_bytes >> 30)) GiB" \
-            "in sparse files); load average $(load_average)"
+        echo "== ${fs_name[$fs_label]}, $count entries ($purgeable purgeable," \
+            "$((total_bytes >> 30)) GiB in sparse files); load average $(load_average)"
         for operation in $operations; do
             compare_operation "$operation"
         done
@@ -402,19 +414,19 @@ echo "(below 1: the library is faster). CPU is user + system time of the whole p
 echo "millisecond; peak memory is the maximum resident set size of the checking run. The manual"
 echo "purge's process ends only once its last log line is in the log file."
 echo
-echo "Summary, library / command, median wall and CPU ratios:"
+echo "Summary: the library's median wall and CPU ratios against each command"
 for operation in $operations; do
     read -ra names <<<"$(commands_of "$operation")"
     printf '%-16s %-6s %8s' "$(operation_title "$operation" | cut -d, -f1)" "" entries
     for name in "${names[@]:1}"; do
-        printf ' %18s' "$(label_of "$name")"
+        printf ' %11s' "$(label_of "$name" short)"
     done
     echo
     for fs_label in "${fs_labels[@]}"; do
         for count in $counts; do
             printf '%-16s %-6s %8s' "" "$fs_label" "$count"
             for name in "${names[@]:1}"; do
-                printf ' %18s' "${ratios_of["$operation|$fs_label|$count|$name"]:-}"
+                printf ' %11s' "${ratios_of["$operation|$fs_label|$count|$name"]:-}"
             done
             echo
         done
