@@ -1,7 +1,7 @@
 #pragma once
 
-// The serial queue "com.zemry.varth" on which every log line is appended, one at a time, in the
-// order of submission.
+// The serial queue "com.zemry.varth" of the log state in force, on which every log line is
+// appended, one at a time, in the order of submission.
 
 #include <chrono>
 

@@ -22,10 +22,19 @@ class NSFileManager {
   public:
     virtual ~NSFileManager() = default;
 
-    // The shared manager. setDefaultManager puts another in its place (nullptr restores the real
-    // one); callers that already hold the old one keep it.
+    // Only the tests' ScopedDefaultFileManager can make one, and so put a manager in force.
+    class TestKey {
+        friend class ScopedDefaultFileManager;
+        TestKey() = default;
+    };
+
+    // The shared manager: the process's real one, made once, unless a test has put another in
+    // its place.
     static std::shared_ptr<NSFileManager> defaultManager();
-    static void setDefaultManager(std::shared_ptr<NSFileManager> manager);
+    // Puts `manager` in place of the shared one (nullptr: the real one again) and gives the one
+    // it replaces (nullptr for the real one); callers that already hold the old one keep it.
+    static std::shared_ptr<NSFileManager> exchangeDefaultManager(
+        TestKey, std::shared_ptr<NSFileManager> manager);
 
     // True when any item exists at the path. Links are followed, so a dangling link is absent.
     virtual bool fileExistsAtPath(const std::string& path);

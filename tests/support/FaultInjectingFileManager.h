@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/foundation/NSFileManager.h"
+#include "tests/support/ScopedDefaultFileManager.h"
 
 class FaultInjectingFileManager : public NSFileManager {
   public:
@@ -70,7 +71,6 @@ class FaultInjectingFileManager : public NSFileManager {
 class ScopedFaultInjection {
   public:
     ScopedFaultInjection();
-    ~ScopedFaultInjection();
     ScopedFaultInjection(const ScopedFaultInjection&) = delete;
     ScopedFaultInjection& operator=(const ScopedFaultInjection&) = delete;
 
@@ -78,4 +78,5 @@ class ScopedFaultInjection {
 
   private:
     std::shared_ptr<FaultInjectingFileManager> manager_;
+    ScopedDefaultFileManager inForce_;
 };
