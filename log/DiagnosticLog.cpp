@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "log/CustomLogFormat.h"
 #include "log/LogState.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSDateFormatter.h"
@@ -57,7 +58,7 @@ extern "C" void customLog(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     // One file name that is not UTF-8 would otherwise make the whole file unreadable as text.
-    std::string message = replacingInvalidUTF8(stringWithFormatArguments(format, arguments));
+    std::string message = replacingInvalidUTF8(customLogMessage(format, arguments));
     va_end(arguments);
     dispatch_async(queue, [&state, message = std::move(message)] { appendLine(state, message); });
 }

@@ -54,15 +54,14 @@ std::string prepareLogFile(const std::optional<AppGroupInfo>& group) {
         return path;
     }
     std::string folder = stringByAppendingPathComponent(group->path, kLogFolderName);
-    std::string fileName =
-        stringWithFormat("%@.txt", NSBundle::mainBundle()->bundleIdentifier().c_str());
+    std::string fileName = stringWithFormat("%@.txt", NSBundle::mainBundle()->bundleIdentifier());
     std::string path = stringByAppendingPathComponent(folder, fileName);
     if (!files->fileExistsAtPath(folder)) {
         auto created = files->createDirectoryAtPath(folder, true);
         if (!created) {
             // The log file cannot hold this failure, so the system log gets it.
-            NSLog("Failed to create directory %@: %@", folder.c_str(),
-                  created.error().localizedDescription().c_str());
+            NSLog("Failed to create directory %@: %@", folder,
+                  created.error().localizedDescription());
         }
     }
     createEmptyFileIfMissing(*files, path);

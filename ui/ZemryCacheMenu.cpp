@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/AutomaticPurge.h"
+#include "platform/foundation/NSString.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/NSIndexSet.h"
 #include "platform/uikit/NSNumber.h"
@@ -35,7 +36,7 @@ std::shared_ptr<UIButton> Zemry::makeLimitButton() {
         limit = static_cast<int64_t>(kDefaultCacheLimit);
     }
     auto button = UIButton::buttonWithType(UIButtonTypeSystem);
-    button->setTitle(formatSize(limit) + " \u25BE", UIControlStateNormal);
+    button->setTitle(stringWithFormat("%@ \u25BE", formatSize(limit)), UIControlStateNormal);
     button->sizeToFit();
     setCacheMenu(button);
     return button;
