@@ -1,10 +1,10 @@
 #include "log/LogLocation.h"
 
-#include "platform/foundation/HostProcess.h"
 #include "platform/foundation/LSBundleProxy.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/NSPathUtilities.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSStringPath.h"
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/NSPathUtilities.h"
+
 namespace {
 
 std::mutex& descriptionMutex() {
