@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/uikit/SharedSelf.h"
+#include "platform/objc/ObjectBridge.h"
 #include "platform/uikit/UILongPressGestureRecognizer.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
@@ -46,11 +46,11 @@ Method ownMethod(Class cls, SEL selector) {
 
 // _handleFourFingerPress: presents a new settings screen once the press has begun.
 void _handleFourFingerPress(id self, SEL /*selector*/, id sender) {
-    auto* recognizer = dynamic_cast<UIGestureRecognizer*>(sender);
+    std::shared_ptr<UIGestureRecognizer> recognizer = bridge_cast<UIGestureRecognizer>(sender);
     if (recognizer == nullptr || recognizer->state() != UIGestureRecognizerStateBegan) {
         return;
     }
-    auto* window = dynamic_cast<UIWindow*>(self);
+    std::shared_ptr<UIWindow> window = bridge_cast<UIWindow>(self);
     if (window == nullptr) {
         return;
     }
@@ -95,13 +95,12 @@ void replacementBecomeKeyWindow(id window, SEL selector) {
     if (hookedWindows == nullptr) {
         hookedWindows = new NSMutableSet;
     }
-    auto* uiWindow = dynamic_cast<UIWindow*>(window);
+    std::shared_ptr<UIWindow> uiWindow = bridge_cast<UIWindow>(window);
     if (uiWindow == nullptr || hookedWindows->containsObject(window)) {
         return;
     }
-    std::shared_ptr<UIWindow> strongWindow = sharedSelf(*uiWindow);
-    hookedWindows->addObject(strongWindow);
-    auto recognizer = UILongPressGestureRecognizer::make(strongWindow, fourFingerPressSelector());
+    hookedWindows->addObject(uiWindow);
+    auto recognizer = UILongPressGestureRecognizer::make(uiWindow, fourFingerPressSelector());
     recognizer->setNumberOfTouchesRequired(kFingersRequired);
     recognizer->setMinimumPressDuration(kPressDuration);
     uiWindow->addGestureRecognizer(recognizer);
