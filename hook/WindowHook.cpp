@@ -80,14 +80,15 @@ void installWindowHook() {
             // Added to UIWindow alone, so the superclass and its other subclasses keep theirs.
             savedBecomeKeyWindow =
                 reinterpret_cast<BecomeKeyWindowIMP>(method_getImplementation(method));
-            class_addMethod(windowClass, becomeKeyWindowSelector(),
-                            reinterpret_cast<IMP>(&replacementBecomeKeyWindow),
-                            method_getTypeEncoding(method));
+            (void)class_addMethod(windowClass, becomeKeyWindowSelector(),
+                                  reinterpret_cast<IMP>(&replacementBecomeKeyWindow),
+                                  method_getTypeEncoding(method));
         }
         break;
     }
-    class_addMethod(windowClass, fourFingerPressSelector(),
-                    reinterpret_cast<IMP>(&_handleFourFingerPress), kFourFingerPressTypes);
+    // Neither addition's result is looked at: a method already there stays as it is.
+    (void)class_addMethod(windowClass, fourFingerPressSelector(),
+                          reinterpret_cast<IMP>(&_handleFourFingerPress), kFourFingerPressTypes);
 }
 
 void replacementBecomeKeyWindow(id window, SEL selector) {

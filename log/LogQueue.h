@@ -12,4 +12,4 @@ const dispatch_queue_t& logQueue();
 
 // Waits until everything submitted to the log queue before this call has run, or the timeout
 // has passed; true when it has run.
-bool waitForLogQueue(std::chrono::milliseconds timeout);
+[[nodiscard]] bool waitForLogQueue(std::chrono::milliseconds timeout);

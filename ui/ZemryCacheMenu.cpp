@@ -53,7 +53,8 @@ void Zemry::setCacheMenu(const std::shared_ptr<UIButton>& button) {
             formatSize(limit), nullptr, "", [controller, limit](const std::shared_ptr<UIAction>&) {
                 std::shared_ptr<NSUserDefaults> defaults = NSUserDefaults::standardUserDefaults();
                 defaults->setInteger(limit, kCacheLimitKey);
-                defaults->synchronize();
+                // A failed write is not reported: the value stays in force in this process.
+                (void)defaults->synchronize();
                 if (std::shared_ptr<Zemry> self = controller.lock()) {
                     self->tableView()->reloadSections(NSIndexSet::indexSetWithIndex(1),
                                                       UITableViewRowAnimationAutomatic);

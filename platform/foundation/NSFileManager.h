@@ -41,23 +41,23 @@ class NSFileManager {
 
     // The names of a folder's direct entries, hidden ones included, without "." and "..",
     // in the order the file system gives them.
-    virtual std::expected<std::vector<std::string>, NSError> contentsOfDirectoryAtPath(
-        const std::string& path);
+    [[nodiscard]] virtual std::expected<std::vector<std::string>, NSError>
+    contentsOfDirectoryAtPath(const std::string& path);
 
-    virtual std::expected<NSFileAttributes, NSError> attributesOfItemAtPath(
+    [[nodiscard]] virtual std::expected<NSFileAttributes, NSError> attributesOfItemAtPath(
         const std::string& path);
 
     // Removes the item, a folder with its contents. A link is removed, never followed, also
     // inside a folder being removed. Works without recursion, so any depth is removed.
-    virtual std::expected<void, NSError> removeItemAtPath(const std::string& path);
+    [[nodiscard]] virtual std::expected<void, NSError> removeItemAtPath(const std::string& path);
 
     // The container folder of an application group of the host process, or none.
     virtual std::optional<NSURL> containerURLForSecurityApplicationGroupIdentifier(
         const std::string& groupIdentifier);
 
-    virtual std::expected<void, NSError> createDirectoryAtPath(const std::string& path,
-                                                               bool withIntermediateDirectories);
+    [[nodiscard]] virtual std::expected<void, NSError> createDirectoryAtPath(
+        const std::string& path, bool withIntermediateDirectories);
 
     // Creates an empty file. An item that already exists is left as it is and gives false.
-    virtual bool createFileAtPath(const std::string& path);
+    [[nodiscard]] virtual bool createFileAtPath(const std::string& path);
 };

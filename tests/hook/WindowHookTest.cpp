@@ -145,7 +145,8 @@ void forwardingBecomeKeyWindow(id self, SEL selector) {
 Class makeSubclass(const char* name, void (*override)(id, SEL)) {
     Class cls = objc_allocateClassPair(objc_getClass("UIWindow"), name);
     if (override != nullptr) {
-        class_addMethod(cls, becomeKeyWindowSelector(), reinterpret_cast<IMP>(override), "v@:");
+        EXPECT_TRUE(class_addMethod(cls, becomeKeyWindowSelector(), reinterpret_cast<IMP>(override),
+                                    "v@:"));
     }
     objc_registerClassPair(cls);
     return cls;

@@ -44,16 +44,16 @@ class FaultInjectingFileManager : public NSFileManager {
     std::vector<std::string> pathsUsedOnMainThread() const;
 
     bool fileExistsAtPath(const std::string& path) override;
-    std::expected<std::vector<std::string>, NSError> contentsOfDirectoryAtPath(
+    [[nodiscard]] std::expected<std::vector<std::string>, NSError> contentsOfDirectoryAtPath(
         const std::string& path) override;
-    std::expected<NSFileAttributes, NSError> attributesOfItemAtPath(
+    [[nodiscard]] std::expected<NSFileAttributes, NSError> attributesOfItemAtPath(
         const std::string& path) override;
-    std::expected<void, NSError> removeItemAtPath(const std::string& path) override;
-    std::expected<void, NSError> createDirectoryAtPath(const std::string& path,
-                                                       bool withIntermediateDirectories) override;
+    [[nodiscard]] std::expected<void, NSError> removeItemAtPath(const std::string& path) override;
+    [[nodiscard]] std::expected<void, NSError> createDirectoryAtPath(
+        const std::string& path, bool withIntermediateDirectories) override;
     std::optional<NSURL> containerURLForSecurityApplicationGroupIdentifier(
         const std::string& groupIdentifier) override;
-    bool createFileAtPath(const std::string& path) override;
+    [[nodiscard]] bool createFileAtPath(const std::string& path) override;
 
   private:
     // Records the call; gives the error number when it is to fail, else 0.
