@@ -118,7 +118,9 @@ std::shared_ptr<UITableViewCell> Zemry::cellForRowAtIndexPath(
 void Zemry::showCacheSizeIn(const std::shared_ptr<UITableViewCell>& cell,
                             const std::shared_ptr<UIView>& spinner) {
     std::shared_ptr<Zemry> self = sharedSelf(*this);
-    auto measure = [self, cell, spinner]() mutable {
+    // Copied into members of their own (a by-copy capture of a const reference stays const, and
+    // could then only be copied on, never moved).
+    auto measure = [self, cell = cell, spinner = spinner]() mutable {
         std::string size = self->getTotalCacheString();
         // The controller, the cell and the spinner travel on to the main queue, none of them
         // copied, so that they are released on the main thread.
