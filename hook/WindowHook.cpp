@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/objc/ObjectBridge.h"
 #include "platform/uikit/UILongPressGestureRecognizer.h"
 #include "platform/uikit/UINavigationController.h"
@@ -46,6 +47,7 @@ Method ownMethod(Class cls, SEL selector) {
 
 // _handleFourFingerPress: presents a new settings screen once the press has begun.
 void _handleFourFingerPress(id self, SEL /*selector*/, id sender) {
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
     std::shared_ptr<UIGestureRecognizer> recognizer = bridge_cast<UIGestureRecognizer>(sender);
     if (recognizer == nullptr || recognizer->state() != UIGestureRecognizerStateBegan) {
         return;
@@ -92,6 +94,7 @@ void installWindowHook() {
 }
 
 void replacementBecomeKeyWindow(id window, SEL selector) {
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
     savedBecomeKeyWindow(window, selector);
     if (hookedWindows == nullptr) {
         hookedWindows = new NSMutableSet;

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/objc/MessageSend.h"
@@ -204,5 +205,13 @@ TEST(WindowHookTest, WithoutAUIWindowClassNothingIsInstalled) {
         EXPECT_EQ(hookedWindows, nullptr);
     });
 }
+
+#if KELVANE_DEBUG_CHECKS
+TEST(WindowHookTest, TheReplacementStopsTheProcessOffTheMainThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(std::thread([] { replacementBecomeKeyWindow(nullptr, nullptr); }).join(),
+                 "expected to execute on queue \\[main-queue\\]");
+}
+#endif
 
 }  // namespace
