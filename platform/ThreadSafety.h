@@ -18,8 +18,6 @@
 #define KELVANE_CAPABILITY(name) KELVANE_THREAD_ANNOTATION(capability(name))
 #define KELVANE_SCOPED_CAPABILITY KELVANE_THREAD_ANNOTATION(scoped_lockable)
 #define KELVANE_GUARDED_BY(mutex) KELVANE_THREAD_ANNOTATION(guarded_by(mutex))
-#define KELVANE_PT_GUARDED_BY(mutex) KELVANE_THREAD_ANNOTATION(pt_guarded_by(mutex))
-#define KELVANE_REQUIRES(...) KELVANE_THREAD_ANNOTATION(requires_capability(__VA_ARGS__))
 #define KELVANE_ACQUIRE(...) KELVANE_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
 #define KELVANE_ACQUIRE_SHARED(...) \
     KELVANE_THREAD_ANNOTATION(acquire_shared_capability(__VA_ARGS__))
