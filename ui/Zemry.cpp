@@ -45,7 +45,7 @@ void showCacheSize(const std::string& size, UITableViewCell& cell,
 }  // namespace
 
 std::shared_ptr<Zemry> Zemry::make() {
-    return std::make_shared<Zemry>();
+    return std::make_shared<Zemry>(MadeByMake());
 }
 
 void Zemry::viewDidLoad() {
