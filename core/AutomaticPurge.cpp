@@ -1,8 +1,8 @@
 #include "core/AutomaticPurge.h"
 
-#include <mutex>
 #include <vector>
 
+#include "core/CachedBasePath.h"
 #include "core/DataFolderDiscovery.h"
 #include "core/MediaWalk.h"
 #include "platform/foundation/NSFileManager.h"
@@ -10,17 +10,6 @@
 #include "platform/foundation/NSUserDefaults.h"
 
 namespace {
-
-struct CachedBasePath {
-    std::mutex mutex;
-    std::optional<std::string> path;
-};
-
-// Leaked on purpose: a pass may still run while the process exits.
-CachedBasePath& cached() {
-    static auto* shared = new CachedBasePath;
-    return *shared;
-}
 
 class OverLimitPurge : public MediaWalkVisitor {
   public:
@@ -61,22 +50,16 @@ uint64_t effectiveCacheLimit() {
 
 void autoClearCache() {
     BasePathResult discovered = findBasePath();
-    std::string basePath;
-    {
-        std::lock_guard lock(cached().mutex);
-        if (discovered.kind == BasePathResult::Kind::Found) {
-            cached().path = discovered.path;
-        }
-        if (!cached().path || cached().path->empty()) {
-            return;
-        }
-        basePath = *cached().path;
+    std::optional<std::string> basePath = CachedBasePath::current().update(
+        discovered.kind == BasePathResult::Kind::Found ? std::optional(std::move(discovered.path))
+                                                       : std::nullopt);
+    if (!basePath || basePath->empty()) {
+        return;
     }
     OverLimitPurge purge;
-    walkMedia(basePath, purge);
+    walkMedia(*basePath, purge);
 }
 
 std::optional<std::string> cachedBasePath() {
-    std::lock_guard lock(cached().mutex);
-    return cached().path;
+    return CachedBasePath::current().path();
 }

@@ -3,9 +3,9 @@
 #include <array>
 #include <optional>
 
-#include "platform/foundation/HostProcess.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSPathUtilities.h"
 #include "platform/foundation/NSStringPath.h"
 
 namespace {

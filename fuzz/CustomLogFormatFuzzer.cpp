@@ -18,7 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/foundation/FormatSpecifier.h"
+#include "log/CustomLogFormat.h"
+#include "log/FormatSpecifier.h"
 #include "platform/foundation/NSString.h"
 
 namespace {
@@ -133,11 +134,19 @@ struct Formatted {
     std::optional<std::string> printed;  // what vsnprintf gives for the reference format
 };
 
+std::string customFormat(const char* pattern, ...) {
+    va_list arguments;
+    va_start(arguments, pattern);
+    std::string text = customLogMessage(pattern, arguments);
+    va_end(arguments);
+    return text;
+}
+
 template <typename... Args>
 Formatted format(const char* pattern, const char* reference, std::span<const Value> rest,
                  const std::vector<std::string>& strings, Args... arguments) {
     if (rest.empty()) {
-        Formatted result{stringWithFormat(pattern, arguments...), std::nullopt};
+        Formatted result{customFormat(pattern, arguments...), std::nullopt};
         if (reference != nullptr) {
             const int size = std::snprintf(nullptr, 0, reference, arguments...);
             if (size >= 0) {

@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/uikit/SharedSelf.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/objc/ObjectBridge.h"
 #include "platform/uikit/UILongPressGestureRecognizer.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
@@ -46,11 +47,12 @@ Method ownMethod(Class cls, SEL selector) {
 
 // _handleFourFingerPress: presents a new settings screen once the press has begun.
 void _handleFourFingerPress(id self, SEL /*selector*/, id sender) {
-    auto* recognizer = dynamic_cast<UIGestureRecognizer*>(sender);
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
+    std::shared_ptr<UIGestureRecognizer> recognizer = bridge_cast<UIGestureRecognizer>(sender);
     if (recognizer == nullptr || recognizer->state() != UIGestureRecognizerStateBegan) {
         return;
     }
-    auto* window = dynamic_cast<UIWindow*>(self);
+    std::shared_ptr<UIWindow> window = bridge_cast<UIWindow>(self);
     if (window == nullptr) {
         return;
     }
@@ -80,28 +82,29 @@ void installWindowHook() {
             // Added to UIWindow alone, so the superclass and its other subclasses keep theirs.
             savedBecomeKeyWindow =
                 reinterpret_cast<BecomeKeyWindowIMP>(method_getImplementation(method));
-            class_addMethod(windowClass, becomeKeyWindowSelector(),
-                            reinterpret_cast<IMP>(&replacementBecomeKeyWindow),
-                            method_getTypeEncoding(method));
+            (void)class_addMethod(windowClass, becomeKeyWindowSelector(),
+                                  reinterpret_cast<IMP>(&replacementBecomeKeyWindow),
+                                  method_getTypeEncoding(method));
         }
         break;
     }
-    class_addMethod(windowClass, fourFingerPressSelector(),
-                    reinterpret_cast<IMP>(&_handleFourFingerPress), kFourFingerPressTypes);
+    // Neither addition's result is looked at: a method already there stays as it is.
+    (void)class_addMethod(windowClass, fourFingerPressSelector(),
+                          reinterpret_cast<IMP>(&_handleFourFingerPress), kFourFingerPressTypes);
 }
 
 void replacementBecomeKeyWindow(id window, SEL selector) {
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
     savedBecomeKeyWindow(window, selector);
     if (hookedWindows == nullptr) {
         hookedWindows = new NSMutableSet;
     }
-    auto* uiWindow = dynamic_cast<UIWindow*>(window);
+    std::shared_ptr<UIWindow> uiWindow = bridge_cast<UIWindow>(window);
     if (uiWindow == nullptr || hookedWindows->containsObject(window)) {
         return;
     }
-    std::shared_ptr<UIWindow> strongWindow = sharedSelf(*uiWindow);
-    hookedWindows->addObject(strongWindow);
-    auto recognizer = UILongPressGestureRecognizer::make(strongWindow, fourFingerPressSelector());
+    hookedWindows->addObject(uiWindow);
+    auto recognizer = UILongPressGestureRecognizer::make(uiWindow, fourFingerPressSelector());
     recognizer->setNumberOfTouchesRequired(kFingersRequired);
     recognizer->setMinimumPressDuration(kPressDuration);
     uiWindow->addGestureRecognizer(recognizer);

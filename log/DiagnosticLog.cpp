@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "log/LogLocation.h"
-#include "log/LogQueue.h"
+#include "log/CustomLogFormat.h"
+#include "log/LogState.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSDateFormatter.h"
 #include "platform/foundation/NSFileHandle.h"
@@ -27,15 +27,14 @@ void takeBackFragment(NSFileHandle& file, uint64_t length) {
 
 // Runs on the log queue. The time is taken now, when the line is written. Every failure loses
 // this line only: the next one tries again.
-void appendLine(const std::string& message) {
+void appendLine(LogState& state, const std::string& message) {
     NSDateFormatter formatter;
     formatter.setDateFormat("yyyy-MM-dd HH:mm:ss");
     // "%@ - %@\n" of the timestamp and the message, joined directly so that nothing in the
     // message is taken for a format.
     std::string line = formatter.stringFromDate(NSDate::date()) + " - " + message + "\n";
     // Only a regular file is opened, without waiting; anything else in its place drops the line.
-    std::shared_ptr<NSFileHandle> file =
-        NSFileHandle::fileHandleForWritingAtPath(logFileLocation());
+    std::shared_ptr<NSFileHandle> file = NSFileHandle::fileHandleForWritingAtPath(state.location());
     if (!file) {
         return;
     }
@@ -53,15 +52,17 @@ void appendLine(const std::string& message) {
 }  // namespace
 
 extern "C" void customLog(const char* format, ...) {
-    const dispatch_queue_t& queue = logQueue();
+    // The line belongs to the state in force now, whichever is in force when it is written.
+    LogState& state = LogState::current();
+    const dispatch_queue_t& queue = state.queue();
     va_list arguments;
     va_start(arguments, format);
     // One file name that is not UTF-8 would otherwise make the whole file unreadable as text.
-    std::string message = replacingInvalidUTF8(stringWithFormatArguments(format, arguments));
+    std::string message = replacingInvalidUTF8(customLogMessage(format, arguments));
     va_end(arguments);
-    dispatch_async(queue, [message = std::move(message)] { appendLine(message); });
+    dispatch_async(queue, [&state, message = std::move(message)] { appendLine(state, message); });
 }
 
 extern "C" const char* logFilePath() {
-    return logFileLocation().c_str();
+    return LogState::current().location().c_str();
 }

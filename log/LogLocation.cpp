@@ -1,11 +1,10 @@
 #include "log/LogLocation.h"
 
-#include "platform/dispatch/Dispatch.h"
-#include "platform/foundation/HostProcess.h"
 #include "platform/foundation/LSBundleProxy.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/NSPathUtilities.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSStringPath.h"
 
@@ -14,12 +13,14 @@ namespace {
 constexpr const char* kLogFolderName = "group.zemry.varth";
 constexpr const char* kDocumentsLogFile = "Documents/zemryLogs.txt";
 
-dispatch_once_t appGroupOnce;
-dispatch_once_t logPathOnce;
+// The file is only ever created here, so a log file deleted later stays deleted.
+void createEmptyFileIfMissing(NSFileManager& files, const std::string& path) {
+    if (!files.fileExistsAtPath(path)) {
+        (void)files.createFileAtPath(path);
+    }
+}
 
-// Both leaked on purpose: the log queue may still append while the process exits.
-const std::optional<AppGroupInfo>* sharedAppGroupInfo = nullptr;
-const std::string* sharedLogPath = nullptr;
+}  // namespace
 
 std::optional<AppGroupInfo> lookUpAppGroup() {
     std::shared_ptr<LSBundleProxy> proxy = LSBundleProxy::bundleProxyForCurrentProcess();
@@ -44,16 +45,8 @@ std::optional<AppGroupInfo> lookUpAppGroup() {
     return AppGroupInfo{container->second.path()};
 }
 
-// The file is only ever created here, so a log file deleted later stays deleted.
-void createEmptyFileIfMissing(NSFileManager& files, const std::string& path) {
-    if (!files.fileExistsAtPath(path)) {
-        (void)files.createFileAtPath(path);
-    }
-}
-
-std::string prepareLogFile() {
+std::string prepareLogFile(const std::optional<AppGroupInfo>& group) {
     std::shared_ptr<NSFileManager> files = NSFileManager::defaultManager();
-    const std::optional<AppGroupInfo>& group = appGroupInfo();
     if (!group) {
         std::string path = stringByAppendingPathComponent(NSHomeDirectory(), kDocumentsLogFile);
         // The Documents folder is the host's: it is never created here.
@@ -61,30 +54,16 @@ std::string prepareLogFile() {
         return path;
     }
     std::string folder = stringByAppendingPathComponent(group->path, kLogFolderName);
-    std::string fileName =
-        stringWithFormat("%@.txt", NSBundle::mainBundle()->bundleIdentifier().c_str());
+    std::string fileName = stringWithFormat("%@.txt", NSBundle::mainBundle()->bundleIdentifier());
     std::string path = stringByAppendingPathComponent(folder, fileName);
     if (!files->fileExistsAtPath(folder)) {
         auto created = files->createDirectoryAtPath(folder, true);
         if (!created) {
             // The log file cannot hold this failure, so the system log gets it.
-            NSLog("Failed to create directory %@: %@", folder.c_str(),
-                  created.error().localizedDescription().c_str());
+            NSLog("Failed to create directory %@: %@", folder,
+                  created.error().localizedDescription());
         }
     }
     createEmptyFileIfMissing(*files, path);
     return path;
-}
-
-}  // namespace
-
-const std::optional<AppGroupInfo>& appGroupInfo() {
-    dispatch_once(&appGroupOnce,
-                  [] { sharedAppGroupInfo = new std::optional<AppGroupInfo>(lookUpAppGroup()); });
-    return *sharedAppGroupInfo;
-}
-
-const std::string& logFileLocation() {
-    dispatch_once(&logPathOnce, [] { sharedLogPath = new std::string(prepareLogFile()); });
-    return *sharedLogPath;
 }

@@ -3,20 +3,10 @@
 #include <future>
 #include <memory>
 
-namespace {
-
-dispatch_once_t logQueueOnce;
-
-// Leaked on purpose: appends may still run while the process exits.
-const dispatch_queue_t* sharedLogQueue = nullptr;
-
-}  // namespace
+#include "log/LogState.h"
 
 const dispatch_queue_t& logQueue() {
-    dispatch_once(&logQueueOnce, [] {
-        sharedLogQueue = new dispatch_queue_t(dispatch_queue_create("com.zemry.varth", nullptr));
-    });
-    return *sharedLogQueue;
+    return LogState::current().queue();
 }
 
 bool waitForLogQueue(std::chrono::milliseconds timeout) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The serial queue "com.zemry.varth" on which every log line is appended, one at a time, in the
-// order of submission.
+// The serial queue "com.zemry.varth" of the log state in force, on which every log line is
+// appended, one at a time, in the order of submission.
 
 #include <chrono>
 
@@ -12,4 +12,4 @@ const dispatch_queue_t& logQueue();
 
 // Waits until everything submitted to the log queue before this call has run, or the timeout
 // has passed; true when it has run.
-bool waitForLogQueue(std::chrono::milliseconds timeout);
+[[nodiscard]] bool waitForLogQueue(std::chrono::milliseconds timeout);

@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libplist-dev libncurses-dev clang libclang-rt-14-dev strace tmux)
+          libplist-dev libncurses-dev clang libclang-rt-14-dev strace tmux python3
+          universal-ctags)
 
 missing=()
 for package in "${packages[@]}"; do

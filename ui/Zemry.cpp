@@ -45,7 +45,7 @@ void showCacheSize(const std::string& size, UITableViewCell& cell,
 }  // namespace
 
 std::shared_ptr<Zemry> Zemry::make() {
-    return std::make_shared<Zemry>();
+    return std::make_shared<Zemry>(MadeByMake());
 }
 
 void Zemry::viewDidLoad() {
@@ -118,15 +118,17 @@ std::shared_ptr<UITableViewCell> Zemry::cellForRowAtIndexPath(
 void Zemry::showCacheSizeIn(const std::shared_ptr<UITableViewCell>& cell,
                             const std::shared_ptr<UIView>& spinner) {
     std::shared_ptr<Zemry> self = sharedSelf(*this);
-    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_HIGH, 0),
-                   [self, cell, spinner]() mutable {
-                       std::string size = self->getTotalCacheString();
-                       // The controller travels on to the main queue, so that it is released
-                       // on the main thread, with its views.
-                       dispatch_async(dispatch_get_main_queue(),
-                                      [self = std::move(self), size = std::move(size), cell,
-                                       spinner] { showCacheSize(size, *cell, spinner); });
-                   });
+    // Copied into members of their own (a by-copy capture of a const reference stays const, and
+    // could then only be copied on, never moved).
+    auto measure = [self, cell = cell, spinner = spinner]() mutable {
+        std::string size = self->getTotalCacheString();
+        // The controller, the cell and the spinner travel on to the main queue, none of them
+        // copied, so that they are released on the main thread.
+        dispatch_async(dispatch_get_main_queue(),
+                       [self = std::move(self), size = std::move(size), cell = std::move(cell),
+                        spinner = std::move(spinner)] { showCacheSize(size, *cell, spinner); });
+    };
+    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_HIGH, 0), std::move(measure));
 }
 
 void Zemry::didSelectRowAtIndexPath(const std::shared_ptr<UITableView>& tableView,

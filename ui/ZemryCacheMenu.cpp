@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/AutomaticPurge.h"
+#include "platform/foundation/NSString.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/NSIndexSet.h"
 #include "platform/uikit/NSNumber.h"
@@ -35,7 +36,7 @@ std::shared_ptr<UIButton> Zemry::makeLimitButton() {
         limit = static_cast<int64_t>(kDefaultCacheLimit);
     }
     auto button = UIButton::buttonWithType(UIButtonTypeSystem);
-    button->setTitle(formatSize(limit) + " \u25BE", UIControlStateNormal);
+    button->setTitle(stringWithFormat("%@ \u25BE", formatSize(limit)), UIControlStateNormal);
     button->sizeToFit();
     setCacheMenu(button);
     return button;
@@ -52,7 +53,8 @@ void Zemry::setCacheMenu(const std::shared_ptr<UIButton>& button) {
             formatSize(limit), nullptr, "", [controller, limit](const std::shared_ptr<UIAction>&) {
                 std::shared_ptr<NSUserDefaults> defaults = NSUserDefaults::standardUserDefaults();
                 defaults->setInteger(limit, kCacheLimitKey);
-                defaults->synchronize();
+                // A failed write is not reported: the value stays in force in this process.
+                (void)defaults->synchronize();
                 if (std::shared_ptr<Zemry> self = controller.lock()) {
                     self->tableView()->reloadSections(NSIndexSet::indexSetWithIndex(1),
                                                       UITableViewRowAnimationAutomatic);

@@ -40,6 +40,18 @@ dispatch_queue_t dispatch_get_global_queue(long priority, unsigned long flags);
 // The queue drained by the main run loop on the main thread.
 dispatch_queue_t dispatch_get_main_queue();
 
+// Stops the process with a message unless the caller runs on `queue`. The stand-in tells only the
+// main queue apart (code on the main thread runs on it); any other queue stops the process too,
+// saying that it cannot be told.
+void dispatch_assert_queue(const dispatch_queue_t& queue);
+
+// dispatch_assert_queue in a build with debug checks (KELVANE_DEBUG_CHECKS), else nothing at all.
+#if KELVANE_DEBUG_CHECKS
+#define dispatch_assert_queue_debug(queue) dispatch_assert_queue(queue)
+#else
+#define dispatch_assert_queue_debug(queue) ((void)0)
+#endif
+
 // A serial queue: one item at a time, in the order of submission.
 dispatch_queue_t dispatch_queue_create(const char* label, std::nullptr_t attributes);
 

@@ -1,6 +1,11 @@
 #include "platform/dispatch/MainRunLoop.h"
 
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -67,6 +72,23 @@ bool hasDueWork(const LoopState& s, MainRunLoop::Clock::time_point now,
 dispatch_queue_t dispatch_get_main_queue() {
     static auto* queue = new dispatch_queue_t(std::make_shared<MainQueue>());
     return *queue;
+}
+
+void dispatch_assert_queue(const dispatch_queue_t& queue) {
+    if (queue == dispatch_get_main_queue()) {
+        if (MainRunLoop::isMainThread()) {
+            return;
+        }
+        std::fprintf(stderr, "Assertion failed: Block was expected to execute on queue [%s]\n",
+                     queue->label().c_str());
+    } else {
+        std::fprintf(stderr, "Assertion failed: only the main queue can be asserted, not [%s]\n",
+                     queue != nullptr ? queue->label().c_str() : "none");
+    }
+    // Where it was called from, for the one reading the message.
+    void* frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+    std::abort();
 }
 
 bool MainRunLoop::isMainThread() {

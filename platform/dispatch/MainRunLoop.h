@@ -23,7 +23,8 @@ class MainRunLoop {
     // Runs the loop until `condition` holds (checked before waiting and after each batch of work)
     // or `timeout` has passed.
     // Returns whether the condition held.
-    static bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+    [[nodiscard]] static bool runUntil(const std::function<bool()>& condition,
+                                       std::chrono::milliseconds timeout);
 
     // Runs the loop for `duration`.
     static void runFor(std::chrono::milliseconds duration);

@@ -8,4 +8,4 @@
 // Removes a folder with everything in it. Links are removed, never followed, and the walk keeps
 // one open folder at a time with no recursion, so any depth is removed without running out of
 // stack or file descriptors. Stops at the first item that cannot be removed.
-std::expected<void, NSError> removeFolderWithContents(const std::string& path);
+[[nodiscard]] std::expected<void, NSError> removeFolderWithContents(const std::string& path);

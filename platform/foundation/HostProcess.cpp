@@ -5,19 +5,23 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <mutex>
 #include <optional>
 #include <vector>
 
+#include "platform/ThreadSafety.h"
+#include "platform/foundation/NSPathUtilities.h"
+
 namespace {
 
-std::mutex& descriptionMutex() {
-    static auto* mutex = new std::mutex;
-    return *mutex;
-}
+// The description in force, and the mutex that guards it; both leaked on purpose, as hosts and
+// tweaks may still ask while the process exits.
+struct StoredDescription {
+    Mutex mutex;
+    HostProcessDescription description KELVANE_GUARDED_BY(mutex);
+};
 
-HostProcessDescription& storedDescription() {
-    static auto* description = new HostProcessDescription;
+StoredDescription& stored() {
+    static auto* description = new StoredDescription;
     return *description;
 }
 
@@ -56,20 +60,23 @@ std::string executableName() {
 }  // namespace
 
 HostProcessDescription HostProcess::current() {
-    std::lock_guard lock(descriptionMutex());
-    return storedDescription();
+    StoredDescription& s = stored();
+    MutexLock lock(s.mutex);
+    return s.description;
 }
 
 void HostProcess::set(HostProcessDescription description) {
-    std::lock_guard lock(descriptionMutex());
-    storedDescription() = std::move(description);
+    StoredDescription& s = stored();
+    MutexLock lock(s.mutex);
+    s.description = std::move(description);
 }
 
 std::string HostProcess::homeFolder() {
     std::optional<std::string> home;
     {
-        std::lock_guard lock(descriptionMutex());
-        home = storedDescription().homeFolder;
+        StoredDescription& s = stored();
+        MutexLock lock(s.mutex);
+        home = s.description.homeFolder;
     }
     if (!home) {
         const char* environment = std::getenv("HOME");
@@ -85,9 +92,10 @@ std::string HostProcess::homeFolder() {
 
 std::string HostProcess::bundleIdentifier() {
     {
-        std::lock_guard lock(descriptionMutex());
-        if (storedDescription().bundleIdentifier) {
-            return *storedDescription().bundleIdentifier;
+        StoredDescription& s = stored();
+        MutexLock lock(s.mutex);
+        if (s.description.bundleIdentifier) {
+            return *s.description.bundleIdentifier;
         }
     }
     return executableName();

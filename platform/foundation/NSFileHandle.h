@@ -21,17 +21,18 @@ class NSFileHandle {
     static std::shared_ptr<NSFileHandle> fileHandleForWritingAtPath(const std::string& path);
 
     // Moves to the end of the file; gives the new offset.
-    std::expected<uint64_t, NSError> seekToEndOfFile();
+    [[nodiscard]] std::expected<uint64_t, NSError> seekToEndOfFile();
 
     // The current offset: just past the last byte written, after a write.
-    std::expected<uint64_t, NSError> offsetInFile();
+    [[nodiscard]] std::expected<uint64_t, NSError> offsetInFile();
 
     // Writes all of the data at the end of the file. A failure (a full disk, a closed handle) is
     // the result, and whatever part was written stays written; `written`, when given, counts it.
-    std::expected<void, NSError> writeData(std::string_view data, uint64_t* written = nullptr);
+    [[nodiscard]] std::expected<void, NSError> writeData(std::string_view data,
+                                                         uint64_t* written = nullptr);
 
     // Cuts the file to `offset` bytes and moves there.
-    std::expected<void, NSError> truncateFileAtOffset(uint64_t offset);
+    [[nodiscard]] std::expected<void, NSError> truncateFileAtOffset(uint64_t offset);
 
     // Closes the file; later writes fail.
     void closeFile();

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <mutex>
 #include <utility>
 
+#include "platform/foundation/DefaultFileManager.h"
 #include "platform/foundation/DirectoryReader.h"
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FolderRemoval.h"
@@ -15,19 +15,6 @@
 #include "platform/foundation/HostProcess.h"
 
 namespace {
-
-// The manager put in place of the real one, if any. Guarded by a mutex rather than held in a
-// std::atomic<std::shared_ptr>: libstdc++ 12 ends a load of that with a relaxed unlock, which
-// ThreadSanitizer reports as a race with the next store.
-struct InstalledManager {
-    std::mutex mutex;
-    std::shared_ptr<NSFileManager> manager;
-};
-
-InstalledManager& installedManager() {
-    static auto* installed = new InstalledManager;
-    return *installed;
-}
 
 std::shared_ptr<NSFileManager> realManager() {
     static auto* manager = new std::shared_ptr<NSFileManager>(std::make_shared<NSFileManager>());
@@ -46,18 +33,13 @@ bool isFolder(const std::string& path) {
 }  // namespace
 
 std::shared_ptr<NSFileManager> NSFileManager::defaultManager() {
-    InstalledManager& installed = installedManager();
-    std::lock_guard lock(installed.mutex);
-    return installed.manager ? installed.manager : realManager();
+    std::shared_ptr<NSFileManager> replacement = DefaultFileManager::shared().replacement();
+    return replacement ? replacement : realManager();
 }
 
-void NSFileManager::setDefaultManager(std::shared_ptr<NSFileManager> manager) {
-    InstalledManager& installed = installedManager();
-    std::shared_ptr<NSFileManager> replaced;
-    {
-        std::lock_guard lock(installed.mutex);
-        replaced = std::exchange(installed.manager, std::move(manager));
-    }
+std::shared_ptr<NSFileManager> NSFileManager::exchangeDefaultManager(
+    TestKey, std::shared_ptr<NSFileManager> manager) {
+    return DefaultFileManager::shared().exchange(std::move(manager));
 }
 
 bool NSFileManager::fileExistsAtPath(const std::string& path) {

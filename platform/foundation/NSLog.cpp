@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdarg>
 #include <string>
 
 #include "platform/foundation/FileIO.h"
@@ -26,15 +25,10 @@ std::string timestamp() {
 
 }  // namespace
 
-void NSLog(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    const std::string message = stringWithFormatArguments(format, arguments);
-    va_end(arguments);
-
+void NSLogMessage(const std::string& message) {
     std::string line =
-        stringWithFormat("%@ %@[%d:%d] %@", timestamp().c_str(), program_invocation_short_name,
-                         static_cast<int>(getpid()), static_cast<int>(gettid()), message.c_str());
+        stringWithFormat("%@ %@[%d:%d] %@", timestamp(), std::string(program_invocation_short_name),
+                         static_cast<int>(getpid()), static_cast<int>(gettid()), message);
     if (line.back() != '\n') {
         line += '\n';
     }

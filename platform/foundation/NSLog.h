@@ -4,4 +4,15 @@
 // <message>", written with a single write so that lines of different threads never mix. The
 // message is formed as stringWithFormat forms it; a line feed ends it unless it ends in one.
 
-void NSLog(const char* format, ...);
+#include <string>
+#include <type_traits>
+
+#include "platform/foundation/NSString.h"
+
+// Writes one line of the system log with `message` as it is.
+void NSLogMessage(const std::string& message);
+
+template <typename... Values>
+void NSLog(NSStringFormat<std::type_identity_t<Values>...> format, const Values&... values) {
+    NSLogMessage(stringWithFormatArguments(format.view(), {NSFormatArgument(values)...}));
+}

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "platform/foundation/FileIO.h"
-#include "platform/foundation/FormatSpecifier.h"
 
 namespace {
 
@@ -83,40 +85,60 @@ bool isWellFormedUTF8(std::string_view text) {
 
 }  // namespace
 
-std::string stringWithFormat(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    std::string text = stringWithFormatArguments(format, arguments);
-    va_end(arguments);
-    return text;
-}
-
-std::string stringWithFormatArguments(const char* format, va_list arguments) {
-    if (format == nullptr) {
-        return "";
-    }
-    const std::string_view pattern(format);
-    va_list remaining;
-    va_copy(remaining, arguments);
+std::string stringWithFormatArguments(std::string_view format,
+                                      std::initializer_list<NSFormatArgument> arguments) {
     std::string text;
-    size_t index = 0;
-    while (index < pattern.size()) {
-        const size_t percent = pattern.find('%', index);
-        if (percent == std::string_view::npos) {
-            text.append(pattern.substr(index));
-            break;
+    const NSFormatArgument* argument = arguments.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            text += format[i];
+            continue;
         }
-        text.append(pattern.substr(index, percent - index));
-        const FormatSpecifier specifier = FormatSpecifier::parse(pattern, percent);
-        if (specifier.wellFormed()) {
-            specifier.append(text, &remaining);
+        if (format[++i] == '%') {
+            text += '%';
+            continue;
+        }
+        // The format was checked against its values while compiling: each conversion here is
+        // flags, width and length before one of "@diuxX", with a value of the right kind.
+        bool leftAligned = false;
+        bool zeroPadded = false;
+        for (; format[i] == '-' || format[i] == '0'; ++i) {
+            (format[i] == '-' ? leftAligned : zeroPadded) = true;
+        }
+        size_t width = 0;
+        for (; format[i] >= '0' && format[i] <= '9'; ++i) {
+            width = width * 10 + static_cast<size_t>(format[i] - '0');
+        }
+        while (format[i] == 'l') {
+            ++i;
+        }
+        const char conversion = format[i];
+        const NSFormatArgument& value = *argument++;
+        if (conversion == '@') {
+            text += *value.string;
+            continue;
+        }
+        char digits[24];
+        const int base = conversion == 'x' || conversion == 'X' ? 16 : 10;
+        char* end = value.kind == NSFormatArgument::Kind::Signed
+                        ? std::to_chars(digits, std::end(digits), value.signedValue).ptr
+                        : std::to_chars(digits, std::end(digits), value.unsignedValue, base).ptr;
+        if (conversion == 'X') {
+            std::transform(digits, end, digits,
+                           [](char c) { return c >= 'a' ? c - 'a' + 'A' : c; });
+        }
+        const std::string_view number(digits, static_cast<size_t>(end - digits));
+        const size_t padding = width > number.size() ? width - number.size() : 0;
+        if (leftAligned) {
+            text.append(number).append(padding, ' ');
+        } else if (zeroPadded) {
+            // Zeros go between the sign and the digits.
+            const size_t sign = number.starts_with('-') ? 1 : 0;
+            text.append(number.substr(0, sign)).append(padding, '0').append(number.substr(sign));
         } else {
-            // Copied as it stands up to where it goes wrong; the format goes on from there.
-            text.append(pattern.substr(percent, specifier.end() - percent));
+            text.append(padding, ' ').append(number);
         }
-        index = specifier.end();
     }
-    va_end(remaining);
     return text;
 }
 

@@ -20,5 +20,5 @@ class NSUserDefaults {
     void setInteger(int64_t value, const std::string& key);
 
     // Whether every write since the last call reached the file.
-    bool synchronize();
+    [[nodiscard]] bool synchronize();
 };

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ThreadSafety.h"
 #include "platform/objc/NSObject.h"
 
 // Selectors, classes and methods are created once and never freed, so every pointer handed out
@@ -40,10 +39,11 @@ namespace {
 
 struct RuntimeTables {
     // One reader-writer lock for every table: sends and lookups share it, changes take it alone.
-    std::shared_mutex mutex;
+    SharedMutex mutex;
     // The keys view the names held by the selectors and classes themselves.
-    std::unordered_map<std::string_view, objc_selector*> selectors;
-    std::unordered_map<std::string_view, Class> classes;  // allocated, registered or not
+    std::unordered_map<std::string_view, objc_selector*> selectors KELVANE_GUARDED_BY(mutex);
+    // Allocated, registered or not.
+    std::unordered_map<std::string_view, Class> classes KELVANE_GUARDED_BY(mutex);
 };
 
 RuntimeTables& tables() {
@@ -59,12 +59,12 @@ SEL sel_registerName(const char* name) {
     }
     RuntimeTables& runtime = tables();
     {
-        std::shared_lock lock(runtime.mutex);
+        ReaderLock lock(runtime.mutex);
         if (auto found = runtime.selectors.find(name); found != runtime.selectors.end()) {
             return found->second;
         }
     }
-    std::unique_lock lock(runtime.mutex);
+    WriterLock lock(runtime.mutex);
     // Another thread may have registered the name between the two locks.
     if (auto found = runtime.selectors.find(name); found != runtime.selectors.end()) {
         return found->second;
@@ -83,7 +83,7 @@ Class objc_getClass(const char* name) {
         return nullptr;
     }
     RuntimeTables& runtime = tables();
-    std::shared_lock lock(runtime.mutex);
+    ReaderLock lock(runtime.mutex);
     auto found = runtime.classes.find(name);
     if (found == runtime.classes.end() || !found->second->registered) {
         return nullptr;
@@ -96,7 +96,7 @@ Class objc_allocateClassPair(Class superclass, const char* name) {
         return nullptr;
     }
     RuntimeTables& runtime = tables();
-    std::unique_lock lock(runtime.mutex);
+    WriterLock lock(runtime.mutex);
     if (runtime.classes.contains(name)) {
         return nullptr;
     }
@@ -109,7 +109,7 @@ void objc_registerClassPair(Class cls) {
     if (cls == nullptr) {
         return;
     }
-    std::unique_lock lock(tables().mutex);
+    WriterLock lock(tables().mutex);
     cls->registered = true;
 }
 
@@ -125,7 +125,7 @@ Method* class_copyMethodList(Class cls, unsigned int* outCount) {
     unsigned int count = 0;
     Method* list = nullptr;
     if (cls != nullptr) {
-        std::shared_lock lock(tables().mutex);
+        ReaderLock lock(tables().mutex);
         count = static_cast<unsigned int>(cls->methods.size());
         if (count > 0) {
             list = static_cast<Method*>(std::malloc(count * sizeof(Method)));
@@ -151,7 +151,7 @@ IMP method_getImplementation(Method method) {
     if (method == nullptr) {
         return nullptr;
     }
-    std::shared_lock lock(tables().mutex);
+    ReaderLock lock(tables().mutex);
     return method->implementation;
 }
 
@@ -159,7 +159,7 @@ IMP method_setImplementation(Method method, IMP implementation) {
     if (method == nullptr) {
         return nullptr;
     }
-    std::unique_lock lock(tables().mutex);
+    WriterLock lock(tables().mutex);
     IMP replaced = method->implementation;
     method->implementation = implementation;
     return replaced;
@@ -176,7 +176,7 @@ bool class_addMethod(Class cls, SEL name, IMP implementation, const char* types)
     if (cls == nullptr || name == nullptr) {
         return false;
     }
-    std::unique_lock lock(tables().mutex);
+    WriterLock lock(tables().mutex);
     if (cls->methodsBySelector.contains(name)) {
         return false;
     }
@@ -188,7 +188,7 @@ bool class_addMethod(Class cls, SEL name, IMP implementation, const char* types)
 }
 
 IMP class_getMethodImplementation(Class cls, SEL name) {
-    std::shared_lock lock(tables().mutex);
+    ReaderLock lock(tables().mutex);
     for (Class current = cls; current != nullptr; current = current->superclass) {
         if (auto found = current->methodsBySelector.find(name);
             found != current->methodsBySelector.end()) {

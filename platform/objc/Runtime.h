@@ -42,7 +42,7 @@ IMP method_setImplementation(Method method, IMP implementation);
 const char* method_getTypeEncoding(Method method);
 
 // Adds a method to the class itself; never replaces one the class already has (gives false).
-bool class_addMethod(Class cls, SEL name, IMP implementation, const char* types);
+[[nodiscard]] bool class_addMethod(Class cls, SEL name, IMP implementation, const char* types);
 
 // The implementation a send of `name` to an instance of `cls` runs, or nullptr.
 IMP class_getMethodImplementation(Class cls, SEL name);

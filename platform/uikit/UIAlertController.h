@@ -32,7 +32,7 @@ class UIAlertController : public UIViewController {
     // A tap on one of the alert's actions while the alert is shown and nothing lies above it:
     // the alert is dismissed, then the action's handler runs with the action. Gives whether the
     // tap reached the action.
-    bool tapAction(std::shared_ptr<UIAlertAction> action);
+    [[nodiscard]] bool tapAction(std::shared_ptr<UIAlertAction> action);
 
     // The title, the message as detail, and the actions as children.
     ScreenNode describe() override;

@@ -41,7 +41,7 @@ class UIButton : public UIView {
 
     // A tap on the button: when it reaches the button (see UIWindow::tapReaches), a button whose
     // menu is its primary action opens the menu in its window. Gives whether the tap reached it.
-    bool tap();
+    [[nodiscard]] bool tap();
 
     // The normal title, and the state "menu" when a tap opens a menu.
     ScreenNode describe() const override;

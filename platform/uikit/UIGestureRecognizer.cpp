@@ -1,5 +1,6 @@
 #include "platform/uikit/UIGestureRecognizer.h"
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/objc/MessageSend.h"
 
 namespace {
@@ -22,7 +23,13 @@ bool isFinished(UIGestureRecognizerState state) {
 }  // namespace
 
 UIGestureRecognizer::UIGestureRecognizer(const std::shared_ptr<NSObject>& target, SEL action)
-    : NSObject(nullptr), target_(target), action_(action) {}
+    : NSObject(nullptr), target_(target), action_(action) {
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
+}
+
+UIGestureRecognizer::~UIGestureRecognizer() {
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
+}
 
 void UIGestureRecognizer::setState(UIGestureRecognizerState state) {
     state_ = state;

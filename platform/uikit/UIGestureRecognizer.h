@@ -33,7 +33,7 @@ class UIGestureRecognizer : public NSObject {
   public:
     // initWithTarget:action: the target is held weakly; once it is gone no action is sent.
     UIGestureRecognizer(const std::shared_ptr<NSObject>& target, SEL action);
-    ~UIGestureRecognizer() override = default;
+    ~UIGestureRecognizer() override;
 
     UIGestureRecognizerState state() const { return state_; }
     // The view the recogniser is attached to, or nullptr.

@@ -32,6 +32,7 @@ void registerUIKitClasses(BecomeKeyWindowDefinition definition) {
     Class view = registerClass(responder, "UIView");
     Class window = registerClass(view, "UIWindow");
     Class definingClass = definition == BecomeKeyWindowDefinition::onWindow ? window : view;
-    class_addMethod(definingClass, sel_registerName("becomeKeyWindow"),
-                    reinterpret_cast<IMP>(&becomeKeyWindow), "v@:");
+    // The class was made just now, so nothing stands in the way.
+    (void)class_addMethod(definingClass, sel_registerName("becomeKeyWindow"),
+                          reinterpret_cast<IMP>(&becomeKeyWindow), "v@:");
 }

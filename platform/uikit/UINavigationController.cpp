@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/uikit/SharedSelf.h"
 
 std::shared_ptr<UINavigationController> UINavigationController::make(
@@ -23,6 +24,7 @@ std::shared_ptr<UIViewController> UINavigationController::topViewController() co
 
 void UINavigationController::pushViewController(std::shared_ptr<UIViewController> viewController,
                                                 bool /*animated*/) {
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
     if (viewController == nullptr) {
         return;
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/uikit/SharedSelf.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -34,6 +35,7 @@ std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(
 }
 
 void UITableView::reloadData() {
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
     needsReload_ = true;
 }
 
@@ -90,6 +92,7 @@ void UITableView::recycle(const std::vector<std::shared_ptr<UITableViewCell>>& c
 
 void UITableView::reloadSections(const NSIndexSet& sections,
                                  UITableViewRowAnimation /*rowAnimation*/) {
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
     std::shared_ptr<UITableViewDataSource> source = dataSource();
     if (needsReload_ || source == nullptr) {
         return;

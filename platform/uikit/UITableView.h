@@ -68,7 +68,7 @@ class UITableView : public UIView {
 
     // A tap on the row: when it reaches the row's cell (see UIWindow::tapReaches), the row
     // becomes the selected one and the delegate is told. Gives whether the row was selected.
-    bool tapRowAtIndexPath(const NSIndexPath& indexPath);
+    [[nodiscard]] bool tapRowAtIndexPath(const NSIndexPath& indexPath);
     void deselectRowAtIndexPath(const NSIndexPath& indexPath, bool animated);
     std::optional<NSIndexPath> indexPathForSelectedRow() const { return selectedRow_; }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/uikit/SharedSelf.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
@@ -55,7 +56,13 @@ const UIView& rootOf(const UIView& view) {
 
 UIView::UIView(CGRect frame) : UIView(frame, nullptr) {}
 
-UIView::UIView(CGRect frame, Class cls) : NSObject(cls), frame_(frame) {}
+UIView::UIView(CGRect frame, Class cls) : NSObject(cls), frame_(frame) {
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
+}
+
+UIView::~UIView() {
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
+}
 
 std::shared_ptr<UIView> UIView::make(CGRect frame) {
     return std::make_shared<UIView>(frame);
@@ -79,10 +86,12 @@ bool UIView::canAdopt(const UIView& view) const {
 }
 
 void UIView::addSubview(const std::shared_ptr<UIView>& view) {
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
     insertSubview(view, std::numeric_limits<std::size_t>::max());
 }
 
 void UIView::insertSubview(const std::shared_ptr<UIView>& view, std::size_t atIndex) {
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
     if (view == nullptr || !canAdopt(*view)) {
         return;
     }
@@ -93,6 +102,7 @@ void UIView::insertSubview(const std::shared_ptr<UIView>& view, std::size_t atIn
 }
 
 void UIView::removeFromSuperview() {
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
     std::shared_ptr<UIView> parent = superview_.lock();
     if (parent == nullptr) {
         return;

@@ -29,6 +29,7 @@ class UIView : public NSObject {
     explicit UIView(CGRect frame = CGRectZero);
     // initWithFrame:
     static std::shared_ptr<UIView> make(CGRect frame = CGRectZero);
+    ~UIView() override;
 
     CGRect frame() const { return frame_; }
     void setFrame(CGRect frame) { frame_ = frame; }

@@ -3,11 +3,18 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/uikit/SharedSelf.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
 
-UIViewController::UIViewController() : NSObject(nullptr) {}
+UIViewController::UIViewController() : NSObject(nullptr) {
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
+}
+
+UIViewController::~UIViewController() {
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
+}
 
 std::shared_ptr<UIViewController> UIViewController::make() {
     return std::make_shared<UIViewController>();
@@ -49,6 +56,7 @@ bool UIViewController::isShown() const {
 
 void UIViewController::presentViewController(std::shared_ptr<UIViewController> viewController,
                                              bool /*animated*/, std::function<void()> completion) {
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
     if (viewController == nullptr) {
         return;
     }
@@ -83,6 +91,7 @@ void UIViewController::presentViewController(std::shared_ptr<UIViewController> v
 
 void UIViewController::dismissViewControllerAnimated(bool /*animated*/,
                                                      std::function<void()> completion) {
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
     UIViewController& context = presentationContext();
     std::shared_ptr<UIViewController> dismisser =
         context.presented_ ? sharedSelf(context) : context.presenting_.lock();

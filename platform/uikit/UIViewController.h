@@ -24,6 +24,7 @@ class UIViewController : public NSObject {
     UIViewController();
     // new
     static std::shared_ptr<UIViewController> make();
+    ~UIViewController() override;
 
     std::shared_ptr<UIView> view();
     bool isViewLoaded() const { return view_ != nullptr; }

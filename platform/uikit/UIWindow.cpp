@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/objc/MessageSend.h"
 #include "platform/uikit/SharedSelf.h"
 #include "platform/uikit/UIAction.h"
@@ -44,6 +45,7 @@ void UIWindow::setRootViewController(std::shared_ptr<UIViewController> rootViewC
 }
 
 void UIWindow::makeKeyWindow() {
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
     static const SEL becomeKeyWindowSelector = sel_registerName("becomeKeyWindow");
     if (class_getMethodImplementation(objcClass(), becomeKeyWindowSelector) == nullptr) {
         becomeKeyWindow();
@@ -112,6 +114,7 @@ void UIWindow::removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer
 }
 
 void UIWindow::sendEvent(const UIEvent& event) {
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
     // A recogniser's action may attach or remove recognisers; this event goes to those attached
     // when it arrived.
     const std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers = gestureRecognizers_;

@@ -52,12 +52,12 @@ class UIWindow : public UIView {
     void dismissMenu();
     // Picks an item of the open menu: the menu closes, then the item's handler runs with the
     // item. False, and nothing happens, when no menu is open or the item is not in it.
-    bool chooseMenuAction(std::shared_ptr<UIAction> action);
+    [[nodiscard]] bool chooseMenuAction(std::shared_ptr<UIAction> action);
 
     // A tap at the centre of `view`, after a layout pass: whether it reaches `view` (or a view
     // inside it) rather than a view that lies above it there. A tap while a menu is open only
     // closes the menu and reaches nothing.
-    bool tapReaches(const UIView& view);
+    [[nodiscard]] bool tapReaches(const UIView& view);
 
     // The window owns the recognisers attached to it; each sees every touch event delivered to
     // the window, in the order they were attached.

@@ -9,6 +9,7 @@
 #include "tests/support/CaseName.h"
 #include "tests/support/FaultInjectingFileManager.h"
 #include "tests/support/FileTree.h"
+#include "tests/support/FreshCachedBasePath.h"
 #include "tests/support/SandboxTest.h"
 #include "tests/support/TelegramData.h"
 
@@ -25,6 +26,7 @@ class AutomaticPurgeTest : public SandboxTest {
     bool present(const std::string& path) const { return filetree::exists(path); }
 
     TelegramData data;
+    FreshCachedBasePath basePathRecord;
 };
 
 struct LimitCase {
@@ -229,8 +231,18 @@ TEST_F(AutomaticPurgeTest, TheLimitIsReadAnewForEveryAccount) {
 
 TEST_F(AutomaticPurgeTest, AMissingDataFolderLeavesTheCachedBasePathUnset) {
     autoClearCache();
-    // Another test of this process may have set it before; with no data here it must not change
-    // to anything under this sandbox.
-    std::optional<std::string> cached = cachedBasePath();
-    EXPECT_TRUE(!cached || !cached->starts_with(home()));
+    EXPECT_EQ(cachedBasePath(), std::nullopt);
+}
+
+TEST_F(AutomaticPurgeTest, ABasePathFoundOnceIsWalkedAgainWhenDiscoveryFindsNothing) {
+    storeLimit(1);
+    data.addAccount("account-1");
+    autoClearCache();
+    ASSERT_EQ(cachedBasePath(), data.basePath());
+    std::string file = data.addMedia("account-1", "telegram-cloud-document-1", 10);
+    ScopedFaultInjection faults;
+    faults.manager().fail(Call::Exists, data.basePath());
+    autoClearCache();
+    EXPECT_FALSE(present(file));
+    EXPECT_EQ(cachedBasePath(), data.basePath());
 }

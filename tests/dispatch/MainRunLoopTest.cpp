@@ -77,3 +77,15 @@ TEST(MainRunLoopTest, WakeUpEndsAWaitEarly) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 9s);
     waker.join();
 }
+
+TEST(DispatchAssertQueueTest, PassesOnTheMainThreadForTheMainQueue) {
+    dispatch_assert_queue(dispatch_get_main_queue());
+}
+
+TEST(DispatchAssertQueueTest, StopsTheProcessOffTheMainThreadOrForAnotherQueue) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(std::thread([] { dispatch_assert_queue(dispatch_get_main_queue()); }).join(),
+                 "expected to execute on queue \\[main-queue\\]");
+    EXPECT_DEATH(dispatch_assert_queue(dispatch_queue_create("elsewhere", nullptr)),
+                 "only the main queue can be asserted, not \\[elsewhere\\]");
+}

@@ -11,6 +11,7 @@
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSPathUtilities.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/FreshProcess.h"
 #include "tests/support/SandboxTest.h"

@@ -52,7 +52,8 @@ class NSLogTest : public ::testing::Test {
 };
 
 TEST_F(NSLogTest, WritesATimestampedLineNamingTheProcessAndThread) {
-    NSLog("Failed to create directory %@: %@", "/tmp/x", "Could not create the folder.");
+    NSLog("Failed to create directory %@: %@", std::string("/tmp/x"),
+          std::string("Could not create the folder."));
     const std::string pid = std::to_string(getpid());
     const std::string tid = std::to_string(gettid());
     const std::regex line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} )" +
@@ -82,7 +83,7 @@ TEST_F(NSLogTest, LinesOfConcurrentThreadsNeverMix) {
     for (int thread = 0; thread < kThreads; ++thread) {
         threads.emplace_back([thread, &padding] {
             for (int line = 0; line < kLines; ++line) {
-                NSLog("thread %d line %d %@ end", thread, line, padding.c_str());
+                NSLog("thread %d line %d %@ end", thread, line, padding);
             }
         });
     }

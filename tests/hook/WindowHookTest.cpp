@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/objc/MessageSend.h"
@@ -145,7 +146,8 @@ void forwardingBecomeKeyWindow(id self, SEL selector) {
 Class makeSubclass(const char* name, void (*override)(id, SEL)) {
     Class cls = objc_allocateClassPair(objc_getClass("UIWindow"), name);
     if (override != nullptr) {
-        class_addMethod(cls, becomeKeyWindowSelector(), reinterpret_cast<IMP>(override), "v@:");
+        EXPECT_TRUE(class_addMethod(cls, becomeKeyWindowSelector(), reinterpret_cast<IMP>(override),
+                                    "v@:"));
     }
     objc_registerClassPair(cls);
     return cls;
@@ -203,5 +205,13 @@ TEST(WindowHookTest, WithoutAUIWindowClassNothingIsInstalled) {
         EXPECT_EQ(hookedWindows, nullptr);
     });
 }
+
+#if KELVANE_DEBUG_CHECKS
+TEST(WindowHookTest, TheReplacementStopsTheProcessOffTheMainThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(std::thread([] { replacementBecomeKeyWindow(nullptr, nullptr); }).join(),
+                 "expected to execute on queue \\[main-queue\\]");
+}
+#endif
 
 }  // namespace

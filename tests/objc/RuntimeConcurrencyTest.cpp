@@ -38,7 +38,8 @@ TEST_F(ClassChainTest, SendsDuringReplacementSeeTheOldOrTheNewImplementation) {
     for (int i = 0; i < 2000; ++i) {
         method_setImplementation(method, i % 2 == 0 ? toIMP(answer<2>) : toIMP(answer<1>));
         std::string added = uniqueName("added" + std::to_string(i));
-        class_addMethod(middle, sel_registerName(added.c_str()), toIMP(answer<3>), "i@:");
+        EXPECT_TRUE(
+            class_addMethod(middle, sel_registerName(added.c_str()), toIMP(answer<3>), "i@:"));
     }
     done.store(true);
     for (std::thread& sender : senders) {

@@ -26,7 +26,9 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/reliability/OddEntries.h"
 #include "tests/support/FileTree.h"
+#include "tests/support/FreshCachedBasePath.h"
 #include "tests/support/LogSandboxTest.h"
+#include "tests/support/ScopedDefaultFileManager.h"
 
 using namespace std::chrono_literals;
 
@@ -90,7 +92,6 @@ class ConcurrentWalksTest : public LogSandboxTest {
         filetree::makeFolder(inHome("Documents"));
         // Every account is over the limit, so the automatic purge deletes too.
         NSUserDefaults::standardUserDefaults()->setInteger(1, "maxCacheLimit");
-        NSFileManager::setDefaultManager(recorder);
     }
 
     std::string dataFolder() const { return inHome("Documents/telegram-data"); }
@@ -140,6 +141,8 @@ class ConcurrentWalksTest : public LogSandboxTest {
     }
 
     std::shared_ptr<ListingRecorder> recorder = std::make_shared<ListingRecorder>();
+    ScopedDefaultFileManager recording{recorder};
+    FreshCachedBasePath basePathRecord;
 };
 
 TEST_F(ConcurrentWalksTest, AutomaticPurgeManualPurgeAndSizeReportsAtOnce) {

@@ -21,6 +21,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/support/FaultInjectingFileManager.h"
 #include "tests/support/FileTree.h"
+#include "tests/support/FreshCachedBasePath.h"
 #include "tests/support/LogSandboxTest.h"
 #include "tests/support/TelegramData.h"
 
@@ -228,6 +229,7 @@ class FaultSweepTest : public LogSandboxTest {
 
     static constexpr const char* kAccounts[] = {"account-1", "account-2"};
     TelegramData data;
+    FreshCachedBasePath basePathRecord;
     std::size_t messagesSeen_ = 0;
 };
 

@@ -18,7 +18,8 @@
 #include "tests/reliability/OddEntries.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/FileTree.h"
-#include "tests/support/SandboxTest.h"
+#include "tests/support/FreshCachedBasePath.h"
+#include "tests/support/LogSandboxTest.h"
 #include "tests/support/TelegramData.h"
 
 using namespace std::chrono_literals;
@@ -52,7 +53,7 @@ Tree withoutLog(Tree tree) {
 
 }  // namespace
 
-class WalkTest : public SandboxTest {
+class WalkTest : public LogSandboxTest {
   protected:
     // Every account here reaches the limit, so the automatic purge deletes what it may.
     WalkTest() : data(inHome("Documents/telegram-data")) {
@@ -77,6 +78,7 @@ class WalkTest : public SandboxTest {
                                                    mediaFolders);
     }
 
+    FreshCachedBasePath basePathRecord;
     TelegramData data;
 };
 

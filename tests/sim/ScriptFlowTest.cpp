@@ -38,7 +38,7 @@ class ScriptFlowTest : public ::testing::Test {
         app.bundleIdentifier = "ph.telegra.Telegraph";
         HostProcess::set(app);
         NSUserDefaults::standardUserDefaults()->setInteger(limit, "maxCacheLimit");
-        NSUserDefaults::standardUserDefaults()->synchronize();
+        EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->synchronize());
         HostProcess::set(previous);
     }
 

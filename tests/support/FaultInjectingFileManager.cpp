@@ -126,10 +126,4 @@ bool FaultInjectingFileManager::createFileAtPath(const std::string& path) {
 }
 
 ScopedFaultInjection::ScopedFaultInjection()
-    : manager_(std::make_shared<FaultInjectingFileManager>()) {
-    NSFileManager::setDefaultManager(manager_);
-}
-
-ScopedFaultInjection::~ScopedFaultInjection() {
-    NSFileManager::setDefaultManager(nullptr);
-}
+    : manager_(std::make_shared<FaultInjectingFileManager>()), inForce_(manager_) {}

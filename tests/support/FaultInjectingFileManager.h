@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/foundation/NSFileManager.h"
+#include "tests/support/ScopedDefaultFileManager.h"
 
 class FaultInjectingFileManager : public NSFileManager {
   public:
@@ -43,16 +44,16 @@ class FaultInjectingFileManager : public NSFileManager {
     std::vector<std::string> pathsUsedOnMainThread() const;
 
     bool fileExistsAtPath(const std::string& path) override;
-    std::expected<std::vector<std::string>, NSError> contentsOfDirectoryAtPath(
+    [[nodiscard]] std::expected<std::vector<std::string>, NSError> contentsOfDirectoryAtPath(
         const std::string& path) override;
-    std::expected<NSFileAttributes, NSError> attributesOfItemAtPath(
+    [[nodiscard]] std::expected<NSFileAttributes, NSError> attributesOfItemAtPath(
         const std::string& path) override;
-    std::expected<void, NSError> removeItemAtPath(const std::string& path) override;
-    std::expected<void, NSError> createDirectoryAtPath(const std::string& path,
-                                                       bool withIntermediateDirectories) override;
+    [[nodiscard]] std::expected<void, NSError> removeItemAtPath(const std::string& path) override;
+    [[nodiscard]] std::expected<void, NSError> createDirectoryAtPath(
+        const std::string& path, bool withIntermediateDirectories) override;
     std::optional<NSURL> containerURLForSecurityApplicationGroupIdentifier(
         const std::string& groupIdentifier) override;
-    bool createFileAtPath(const std::string& path) override;
+    [[nodiscard]] bool createFileAtPath(const std::string& path) override;
 
   private:
     // Records the call; gives the error number when it is to fail, else 0.
@@ -70,7 +71,6 @@ class FaultInjectingFileManager : public NSFileManager {
 class ScopedFaultInjection {
   public:
     ScopedFaultInjection();
-    ~ScopedFaultInjection();
     ScopedFaultInjection(const ScopedFaultInjection&) = delete;
     ScopedFaultInjection& operator=(const ScopedFaultInjection&) = delete;
 
@@ -78,4 +78,5 @@ class ScopedFaultInjection {
 
   private:
     std::shared_ptr<FaultInjectingFileManager> manager_;
+    ScopedDefaultFileManager inForce_;
 };

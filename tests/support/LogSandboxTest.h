@@ -1,9 +1,8 @@
 #pragma once
 
-// A sandbox test that reads the diagnostic log. The log's location is settled once per process by
-// the first call that needs it, so every test that logs needs a process of its own, as ctest runs
-// them; a later test in the same process is skipped rather than reading a stale location. Only
-// for test programs that link the log.
+// A sandbox test that reads the diagnostic log. Each test has a fresh log state, so the log's
+// location is settled anew in its own sandbox by its first line or logFilePath call. Only for
+// test programs that link the log.
 
 #include <gtest/gtest.h>
 
@@ -14,19 +13,11 @@
 
 #include "log/LogQueue.h"
 #include "tests/support/FileTree.h"
+#include "tests/support/FreshLogState.h"
 #include "tests/support/SandboxTest.h"
 
 class LogSandboxTest : public SandboxTest {
   protected:
-    void SetUp() override {
-        static bool logLocationTaken = false;
-        if (logLocationTaken) {
-            GTEST_SKIP() << "the log location is fixed by the first test of this process; run "
-                            "each test in a process of its own (ctest does)";
-        }
-        logLocationTaken = true;
-    }
-
     std::string documentsLog() const { return inHome("Documents/zemryLogs.txt"); }
 
     // Waits until every line logged so far has been written.
@@ -62,4 +53,7 @@ class LogSandboxTest : public SandboxTest {
         }
         return messages;
     }
+
+  private:
+    FreshLogState log_;
 };

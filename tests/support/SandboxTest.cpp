@@ -2,7 +2,8 @@
 
 #include "platform/foundation/NSFileManager.h"
 
-SandboxTest::SandboxTest() : previous_(HostProcess::current()) {
+SandboxTest::SandboxTest()
+    : previous_(HostProcess::current()), files_(std::make_shared<NSFileManager>()) {
     HostProcessDescription description;
     description.homeFolder = sandbox_.path();
     description.bundleIdentifier = "ph.telegra.Telegraph";
@@ -10,7 +11,6 @@ SandboxTest::SandboxTest() : previous_(HostProcess::current()) {
 }
 
 SandboxTest::~SandboxTest() {
-    NSFileManager::setDefaultManager(nullptr);
     HostProcess::set(previous_);
 }
 

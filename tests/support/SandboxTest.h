@@ -2,13 +2,15 @@
 
 // A test fixture whose host process lives in a fresh temporary home folder: the home is the
 // sandbox, the bundle identifier is "ph.telegra.Telegraph" and there are no application groups.
-// The previous host description and the real file manager come back at the end of each test.
+// Each test has a fresh default file manager. The previous host description and file manager come
+// back at the end of each test.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/foundation/HostProcess.h"
+#include "tests/support/ScopedDefaultFileManager.h"
 #include "tests/support/TemporaryFolder.h"
 
 class SandboxTest : public ::testing::Test {
@@ -25,4 +27,5 @@ class SandboxTest : public ::testing::Test {
   private:
     TemporaryFolder sandbox_;
     HostProcessDescription previous_;
+    ScopedDefaultFileManager files_;
 };

@@ -17,6 +17,8 @@ using Tree = std::map<std::string, std::string>;
 // Notes, for every build of the "Clear Cache" row, whether the progress overlay was up.
 class WatchedZemry : public Zemry {
   public:
+    WatchedZemry() : Zemry(MadeByMake()) {}
+
     std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(
         const std::shared_ptr<UITableView>& tableView, const NSIndexPath& indexPath) override {
         if (indexPath.section() == 0) {

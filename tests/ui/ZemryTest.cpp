@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/uikit/NSIndexPath.h"
@@ -22,6 +23,9 @@ class ZemryTest : public SettingsScreenTest {
 
     std::string firstMedia;
 };
+
+// Only make() makes a controller, so none is ever without an owner to hand its table.
+static_assert(!std::is_default_constructible_v<Zemry>);
 
 TEST_F(ZemryTest, ShowsThreeRowsUnderItsTitleAndTheMeasuredSizeReplacesTheSpinner) {
     open();

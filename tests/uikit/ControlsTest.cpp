@@ -55,7 +55,7 @@ TEST_F(ButtonMenuTest, ATapOpensTheMenuAndPickingAnItemClosesItThenRunsTheHandle
 TEST_F(ButtonMenuTest, AnItemCanOnlyBeChosenFromTheOpenMenu) {
     EXPECT_FALSE(window_->chooseMenuAction(menu_->children()[0]));
 
-    button_->tap();
+    ASSERT_TRUE(button_->tap());
     EXPECT_FALSE(window_->chooseMenuAction(item("elsewhere")));
 
     EXPECT_TRUE(picked.empty());
@@ -63,7 +63,7 @@ TEST_F(ButtonMenuTest, AnItemCanOnlyBeChosenFromTheOpenMenu) {
 }
 
 TEST_F(ButtonMenuTest, ATapWhileTheMenuIsOpenOnlyClosesIt) {
-    button_->tap();
+    ASSERT_TRUE(button_->tap());
 
     EXPECT_FALSE(button_->tap());
 

@@ -41,7 +41,7 @@ class PressTarget : public NSObject {
     static Class runtimeClass() {
         static Class cls = [] {
             Class made = objc_allocateClassPair(nullptr, "LongPressGestureRecognizerTest.Target");
-            class_addMethod(made, action(), reinterpret_cast<IMP>(&pressed), "v@:@");
+            EXPECT_TRUE(class_addMethod(made, action(), reinterpret_cast<IMP>(&pressed), "v@:@"));
             objc_registerClassPair(made);
             return made;
         }();

@@ -160,7 +160,7 @@ TEST_F(ScreenDescriptionTest, ANodeLeadsBackToTheObjectItShows) {
 }
 
 TEST_F(ScreenDescriptionTest, ASelectedRowShowsAsSelected) {
-    settings_->table->tapRowAtIndexPath(NSIndexPath::indexPathForRow(0, 2));
+    ASSERT_TRUE(settings_->table->tapRowAtIndexPath(NSIndexPath::indexPathForRow(0, 2)));
 
     screen_ = window_->describeScreen();
 

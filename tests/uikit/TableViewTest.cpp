@@ -165,9 +165,9 @@ TEST_F(TableViewTest, ATapSelectsTheRowAndTellsTheDelegate) {
 }
 
 TEST_F(TableViewTest, ATapOnAnotherRowMovesTheSelection) {
-    table_->tapRowAtIndexPath(at(0));
+    ASSERT_TRUE(table_->tapRowAtIndexPath(at(0)));
 
-    table_->tapRowAtIndexPath(at(1));
+    ASSERT_TRUE(table_->tapRowAtIndexPath(at(1)));
 
     EXPECT_EQ(table_->indexPathForSelectedRow(), at(1));
     EXPECT_FALSE(table_->cellForRowAtIndexPath(at(0))->isSelected());
@@ -175,7 +175,7 @@ TEST_F(TableViewTest, ATapOnAnotherRowMovesTheSelection) {
 }
 
 TEST_F(TableViewTest, DeselectClearsOnlyTheSelectedRow) {
-    table_->tapRowAtIndexPath(at(0));
+    ASSERT_TRUE(table_->tapRowAtIndexPath(at(0)));
 
     table_->deselectRowAtIndexPath(at(1), true);
     EXPECT_EQ(table_->indexPathForSelectedRow(), at(0));

@@ -94,8 +94,8 @@ TEST(UIKitClassesSubclassTest, AWindowOfARunTimeSubclassGetsTheSubclassesImpleme
         Class plain = objc_allocateClassPair(objc_getClass("UIWindow"), "PlainWindow");
         objc_registerClassPair(plain);
         Class silent = objc_allocateClassPair(objc_getClass("UIWindow"), "SilentWindow");
-        class_addMethod(silent, becomeKeyWindowSelector(),
-                        reinterpret_cast<IMP>(&silentBecomeKeyWindow), "v@:");
+        EXPECT_TRUE(class_addMethod(silent, becomeKeyWindowSelector(),
+                                    reinterpret_cast<IMP>(&silentBecomeKeyWindow), "v@:"));
         objc_registerClassPair(silent);
 
         auto plainWindow = std::make_shared<UIWindow>(CGRectMake(0, 0, 390, 844), plain);

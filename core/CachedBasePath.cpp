@@ -1,0 +1,29 @@
+#include "core/CachedBasePath.h"
+
+std::atomic<CachedBasePath*> CachedBasePath::inForce{nullptr};
+
+CachedBasePath& CachedBasePath::current() {
+    if (CachedBasePath* record = inForce.load(std::memory_order_acquire)) {
+        return *record;
+    }
+    // Leaked on purpose: a pass may still run while the process exits.
+    static auto* processRecord = new CachedBasePath;
+    return *processRecord;
+}
+
+CachedBasePath* CachedBasePath::exchange(TestKey, CachedBasePath* record) {
+    return inForce.exchange(record, std::memory_order_acq_rel);
+}
+
+std::optional<std::string> CachedBasePath::update(std::optional<std::string> found) {
+    MutexLock lock(mutex_);
+    if (found) {
+        path_ = std::move(found);
+    }
+    return path_;
+}
+
+std::optional<std::string> CachedBasePath::path() const {
+    MutexLock lock(mutex_);
+    return path_;
+}

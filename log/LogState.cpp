@@ -1,0 +1,34 @@
+#include "log/LogState.h"
+
+#include "log/LogLocation.h"
+
+std::atomic<LogState*> LogState::inForce{nullptr};
+
+LogState& LogState::current() {
+    if (LogState* state = inForce.load(std::memory_order_acquire)) {
+        return *state;
+    }
+    // Leaked on purpose: the log queue may still append while the process exits.
+    static auto* processState = new LogState;
+    return *processState;
+}
+
+LogState* LogState::exchange(TestKey, LogState* state) {
+    return inForce.exchange(state, std::memory_order_acq_rel);
+}
+
+const dispatch_queue_t& LogState::queue() {
+    dispatch_once(&queueOnce_,
+                  [this] { queue_ = dispatch_queue_create("com.zemry.varth", nullptr); });
+    return queue_;
+}
+
+const std::optional<AppGroupInfo>& LogState::appGroupInfo() {
+    dispatch_once(&appGroupOnce_, [this] { appGroupInfo_ = lookUpAppGroup(); });
+    return appGroupInfo_;
+}
+
+const std::string& LogState::location() {
+    dispatch_once(&locationOnce_, [this] { location_ = prepareLogFile(appGroupInfo()); });
+    return location_;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// Puts a fresh record of the automatic purge's base path in force for the life of the scope,
+// then puts back the one in force before. Only for test programs that link the cache maintenance.
+
+#include "core/CachedBasePath.h"
+
+class FreshCachedBasePath {
+  public:
+    FreshCachedBasePath()
+        : previous_(CachedBasePath::exchange(CachedBasePath::TestKey(), &record_)) {}
+    ~FreshCachedBasePath() { (void)CachedBasePath::exchange(CachedBasePath::TestKey(), previous_); }
+    FreshCachedBasePath(const FreshCachedBasePath&) = delete;
+    FreshCachedBasePath& operator=(const FreshCachedBasePath&) = delete;
+
+  private:
+    CachedBasePath record_;
+    CachedBasePath* previous_;
+};
