@@ -1,46 +1,63 @@
 #include "platform/foundation/DefaultsPropertyList.h"
 
-#include <plist/plist.h>
+#include <bit>
+#include <limits>
 
-#include <cmath>
-#include <cstdlib>
-#include <string>
+#include "platform/foundation/BinaryPropertyListReader.h"
+#include "platform/foundation/BinaryPropertyListWriter.h"
+#include "platform/foundation/UnicodeConversion.h"
+#include "platform/foundation/XMLPropertyListReader.h"
 
 namespace {
+
+using Kind = PropertyList::Kind;
 
 // The range of doubles that convert to int64_t: [-2^63, 2^63).
 constexpr double kLowestInteger = -9223372036854775808.0;
 constexpr double kBeyondHighestInteger = 9223372036854775808.0;
 
-std::optional<int64_t> integerOf(plist_t item) {
-    switch (plist_get_node_type(item)) {
-        case PLIST_UINT: {
-            uint64_t value = 0;
-            plist_get_uint_val(item, &value);
-            return static_cast<int64_t>(value);
+// The leading decimal number of a text, after white space and an optional sign, as `strtoll`
+// reads it: 0 when there is none, the nearest end of the range when it is beyond.
+int64_t leadingInteger(std::u16string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == u' ' || (text[at] >= u'\t' && text[at] <= u'\r'))) {
+        ++at;
+    }
+    const bool negative = at < text.size() && text[at] == u'-';
+    if (at < text.size() && (text[at] == u'-' || text[at] == u'+')) {
+        ++at;
+    }
+    const uint64_t limit = negative ? uint64_t{1} << 63 : uint64_t{INT64_MAX};
+    uint64_t magnitude = 0;
+    for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at) {
+        const unsigned digit = text[at] - u'0';
+        if (magnitude > (limit - digit) / 10) {
+            return negative ? std::numeric_limits<int64_t>::min()
+                            : std::numeric_limits<int64_t>::max();
         }
-        case PLIST_REAL: {
-            double value = 0;
-            plist_get_real_val(item, &value);
+        magnitude = magnitude * 10 + digit;
+    }
+    return negative ? static_cast<int64_t>(~magnitude + 1) : static_cast<int64_t>(magnitude);
+}
+
+std::optional<int64_t> integerOf(const PropertyList& list, const PropertyList::Object& object) {
+    switch (object.kind) {
+        case Kind::Integer:
+            return static_cast<int64_t>(object.bits);
+        case Kind::Real: {
+            const double value = object.size == 4
+                                     ? std::bit_cast<float>(static_cast<uint32_t>(object.bits))
+                                     : std::bit_cast<double>(object.bits);
             // A NaN, an infinity or a number beyond the range has no integer value.
             if (!(value >= kLowestInteger && value < kBeyondHighestInteger)) {
                 return std::nullopt;
             }
             return static_cast<int64_t>(value);
         }
-        case PLIST_BOOLEAN: {
-            uint8_t value = 0;
-            plist_get_bool_val(item, &value);
-            return value != 0 ? 1 : 0;
-        }
-        case PLIST_STRING: {
-            // Read in place: copying it out asserts (and aborts) on a string that holds a NUL
-            // byte, which a binary property list can carry.
-            uint64_t length = 0;
-            const char* text = plist_get_string_ptr(item, &length);
-            return text != nullptr ? std::strtoll(std::string(text, length).c_str(), nullptr, 10)
-                                   : 0;
-        }
+        case Kind::Boolean:
+            return object.bits != 0 ? 1 : 0;
+        case Kind::String:
+            return leadingInteger(list.text(object));
         default:
             return std::nullopt;
     }
@@ -48,44 +65,38 @@ std::optional<int64_t> integerOf(plist_t item) {
 
 }  // namespace
 
-DefaultsPropertyList::DefaultsPropertyList(std::string_view bytes) {
-    plist_t root = nullptr;
-    if (!bytes.empty() && bytes.size() <= UINT32_MAX) {
-        plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+std::optional<DefaultsPropertyList> DefaultsPropertyList::read(std::string_view bytes) {
+    if (bytes.empty()) {
+        PropertyList empty;
+        empty.setRoot(empty.addDictionary({}));
+        return DefaultsPropertyList(std::move(empty));
     }
-    if (root != nullptr && plist_get_node_type(root) != PLIST_DICT) {
-        plist_free(root);
-        root = nullptr;
+    std::optional<PropertyList> list =
+        bytes.starts_with("bplist") ? readBinaryPropertyList(bytes) : readXMLPropertyList(bytes);
+    if (!list || list->object(list->root()).kind != Kind::Dictionary || list->hasDuplicateKeys()) {
+        return std::nullopt;
     }
-    dictionary_ = root != nullptr ? root : plist_new_dict();
-}
-
-DefaultsPropertyList::~DefaultsPropertyList() {
-    plist_free(dictionary_);
+    return DefaultsPropertyList(std::move(*list));
 }
 
 std::optional<int64_t> DefaultsPropertyList::integerForKey(const std::string& key) const {
-    plist_t item = plist_dict_get_item(dictionary_, key.c_str());
-    return item != nullptr ? integerOf(item) : std::nullopt;
-}
-
-void DefaultsPropertyList::setInteger(int64_t value, const std::string& key) {
-    // A corrupt file may name the key more than once; a reader of the written file may take any
-    // of them, so none but the new one is left.
-    while (plist_dict_get_item(dictionary_, key.c_str()) != nullptr) {
-        plist_dict_remove_item(dictionary_, key.c_str());
-    }
-    plist_dict_set_item(dictionary_, key.c_str(), plist_new_uint(static_cast<uint64_t>(value)));
-}
-
-std::optional<std::string> DefaultsPropertyList::xml() const {
-    char* text = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(dictionary_, &text, &length);
-    if (text == nullptr) {
+    std::optional<std::u16string> name = utf16FromUTF8(key);
+    if (!name) {
         return std::nullopt;
     }
-    std::string result(text, length);
-    plist_to_xml_free(text);
-    return result;
+    std::optional<PropertyList::Index> value = list_.valueForKey(list_.root(), *name);
+    return value ? integerOf(list_, list_.object(*value)) : std::nullopt;
+}
+
+bool DefaultsPropertyList::setInteger(int64_t value, const std::string& key) {
+    std::optional<std::u16string> name = utf16FromUTF8(key);
+    if (!name) {
+        return false;
+    }
+    list_.setRootValue(*name, list_.addInteger(static_cast<uint64_t>(value), false));
+    return true;
+}
+
+std::string DefaultsPropertyList::binary() const {
+    return writeBinaryPropertyList(list_);
 }

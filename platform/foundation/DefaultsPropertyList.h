@@ -1,33 +1,40 @@
 #pragma once
 
-// The dictionary of a user-defaults file: read from the file's bytes in any property-list format
-// (XML, binary, JSON, OpenStep), asked for integers, changed and written back as XML. Every other
-// key and value it holds is kept as read.
+// The dictionary of a user-defaults file: read from the file's bytes in the binary or XML
+// property-list format, asked for integers, changed and written back in the binary format.
+// Every other key keeps its value exactly, with its type, as read.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/PropertyList.h"
+
 class DefaultsPropertyList {
   public:
-    // The dictionary in a defaults file's bytes; an empty one when the bytes are empty, corrupt,
-    // cut off, or hold something other than a dictionary.
-    explicit DefaultsPropertyList(std::string_view bytes);
-    ~DefaultsPropertyList();
-    DefaultsPropertyList(const DefaultsPropertyList&) = delete;
-    DefaultsPropertyList& operator=(const DefaultsPropertyList&) = delete;
+    // The dictionary in a defaults file's bytes: an empty one when there are no bytes. None
+    // unless the bytes hold a dictionary that is read completely and exactly (see
+    // readBinaryPropertyList and readXMLPropertyList) and no dictionary in it names a key twice,
+    // so that writing back what was read can lose nothing.
+    static std::optional<DefaultsPropertyList> read(std::string_view bytes);
 
     // The integer stored under `key`: an integer (one beyond the signed range wraps), a real
     // within the signed range cut to its whole part, a boolean as 1 or 0, or a string's leading
     // decimal number. None when nothing of these kinds is stored there.
     std::optional<int64_t> integerForKey(const std::string& key) const;
 
-    void setInteger(int64_t value, const std::string& key);
+    // Stores the integer under `key`, in place of what was there. False, and nothing changed,
+    // when the key is not well-formed UTF-8.
+    bool setInteger(int64_t value, const std::string& key);
 
-    // The dictionary as an XML property list; none when it cannot be written.
-    std::optional<std::string> xml() const;
+    // The dictionary in the binary property-list format.
+    std::string binary() const;
+
+    const PropertyList& propertyList() const { return list_; }
 
   private:
-    void* dictionary_;  // a plist_t dictionary, owned
+    explicit DefaultsPropertyList(PropertyList list) : list_(std::move(list)) {}
+
+    PropertyList list_;
 };

@@ -1,9 +1,11 @@
 #pragma once
 
-// The host's standard user defaults: integers per key, persisted as a property list at
+// The host's standard user defaults: integers per key, persisted as a binary property list at
 // Library/Preferences/<bundle identifier>.plist under the home folder. Every read sees the file
-// as it is; every write rewrites it atomically, keeping each key it did not write. Safe from any
-// thread.
+// as it is, except for the values this process set that have not reached it yet, which reads
+// see instead. Every write rewrites the file atomically, keeping each key it did not write with
+// its exact type and value; a file that cannot be read completely and exactly is never
+// rewritten. Safe from any thread and from several processes at once.
 
 #include <cstdint>
 #include <memory>
@@ -13,12 +15,16 @@ class NSUserDefaults {
   public:
     static std::shared_ptr<NSUserDefaults> standardUserDefaults();
 
-    // The stored integer, or 0 when nothing is stored (also when the file is missing, empty,
-    // corrupt or unreadable).
+    // The integer set in this process that has not reached the file yet, else the stored one,
+    // else 0 (also when the file is missing, empty, corrupt or unreadable).
     int64_t integerForKey(const std::string& key);
 
+    // Sets the value for this process at once and writes it to the file. When the write fails
+    // (the file cannot be read exactly, a read-only or full disk) the value stays in memory and
+    // each later write, or `synchronize`, tries again to store it.
     void setInteger(int64_t value, const std::string& key);
 
-    // Whether every write since the last call reached the file.
+    // Writes the values that have not reached the file yet; whether every value set in this
+    // process is now stored in it.
     [[nodiscard]] bool synchronize();
 };

@@ -4,6 +4,7 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -30,13 +31,13 @@ TEST_F(NSUserDefaultsTest, NothingStoredReadsAsZero) {
     EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 0);
 }
 
-TEST_F(NSUserDefaultsTest, AWrittenIntegerIsInThePropertyListFile) {
+TEST_F(NSUserDefaultsTest, AWrittenIntegerIsInABinaryPropertyListFile) {
     defaults()->setInteger(314572800, "maxCacheLimit");
     EXPECT_TRUE(defaults()->synchronize());
     EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 314572800);
-    std::string xml = filetree::readText(preferences());
-    EXPECT_NE(xml.find("<key>maxCacheLimit</key>"), std::string::npos);
-    EXPECT_NE(xml.find("314572800"), std::string::npos);
+    std::string bytes = filetree::readText(preferences());
+    EXPECT_TRUE(bytes.starts_with("bplist00"));
+    EXPECT_NE(bytes.find("maxCacheLimit"), std::string::npos);
 }
 
 TEST_F(NSUserDefaultsTest, ExtremeValuesRoundTrip) {
@@ -63,9 +64,9 @@ TEST_F(NSUserDefaultsTest, AWriteKeepsEveryKeyItDidNotWrite) {
     defaults()->setInteger(209715200, "maxCacheLimit");
     EXPECT_EQ(defaults()->integerForKey("launches"), 12);
     EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 209715200);
-    std::string xml = filetree::readText(preferences());
-    EXPECT_NE(xml.find("<string>night</string>"), std::string::npos);
-    EXPECT_NE(xml.find("<key>inner</key>"), std::string::npos);
+    std::string bytes = filetree::readText(preferences());
+    EXPECT_NE(bytes.find("night"), std::string::npos);
+    EXPECT_NE(bytes.find("inner"), std::string::npos);
 }
 
 struct BadFileCase {
@@ -97,18 +98,24 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileCase{"Folder", nullptr}),
     CaseName());
 
-TEST_F(NSUserDefaultsTest, AFailedWriteIsReportedBySynchronizeAndLosesNothingReadable) {
+TEST_F(NSUserDefaultsTest, AValueThatCannotBeWrittenLivesInMemoryUntilAWriteSucceeds) {
     defaults()->setInteger(1, "kept");
     ASSERT_TRUE(defaults()->synchronize());
-    // The file's place is taken by a folder: the rename cannot land.
+    // The file's place is taken by a folder: nothing can be written there.
     std::string moved = preferences() + ".moved";
     ASSERT_EQ(std::rename(preferences().c_str(), moved.c_str()), 0);
     filetree::makeFolder(preferences() + "/blocker");
     defaults()->setInteger(2, "maxCacheLimit");
     EXPECT_FALSE(defaults()->synchronize());
-    EXPECT_TRUE(defaults()->synchronize());  // the failure is reported once
-    EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 0);
-    EXPECT_NE(filetree::readText(moved).find("<key>kept</key>"), std::string::npos);
+    EXPECT_FALSE(defaults()->synchronize());  // still only in memory
+    EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 2);
+    EXPECT_EQ(defaults()->integerForKey("kept"), 0);  // the file in the place is not readable
+    std::filesystem::remove_all(preferences());
+    ASSERT_EQ(std::rename(moved.c_str(), preferences().c_str()), 0);
+    EXPECT_TRUE(defaults()->synchronize());
+    std::string bytes = filetree::readText(preferences());
+    EXPECT_NE(bytes.find("kept"), std::string::npos);
+    EXPECT_NE(bytes.find("maxCacheLimit"), std::string::npos);
 }
 
 TEST_F(NSUserDefaultsTest, ConcurrentWritersNeverLoseEachOthersKeys) {

@@ -54,24 +54,30 @@ class DefaultsFaultTest : public SandboxTest {
     std::string preferencesFolder() const { return inHome("Library/Preferences"); }
 };
 
-TEST_F(DefaultsFaultTest, AFileCutOffAtAnyByteReadsAsNothingStoredAndIsHealedByTheNextWrite) {
+TEST_F(DefaultsFaultTest, AFileCutOffAtAnyByteIsNeverRewritten) {
     int prefixes = 0;
     for (bool binary : {false, true}) {
         const std::string whole = propertyList(binary);
-        for (std::size_t length = 0; length < whole.size(); ++length) {
+        // XML stays whole when only white space after the closing tag is cut.
+        const std::size_t complete = binary ? whole.size() : whole.rfind("</plist>") + 8;
+        for (std::size_t length = 1; length < whole.size(); ++length) {
             SCOPED_TRACE((binary ? "binary cut at " : "XML cut at ") + std::to_string(length));
-            filetree::writeText(preferences(), whole.substr(0, length));
-            int64_t read = defaults()->integerForKey("maxCacheLimit");
-            // A cut that only drops trailing white space or the closing tags may still parse.
-            EXPECT_TRUE(read == 0 || read == 314572800) << read;
+            const std::string cut = whole.substr(0, length);
+            filetree::writeText(preferences(), cut);
+            const int64_t read = defaults()->integerForKey("maxCacheLimit");
             defaults()->setInteger(209715200, "other");
-            EXPECT_TRUE(defaults()->synchronize());
             EXPECT_EQ(defaults()->integerForKey("other"), 209715200);
-            EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), read);
+            if (length < complete) {
+                EXPECT_EQ(read, 0);
+                EXPECT_FALSE(defaults()->synchronize());
+                EXPECT_EQ(filetree::readText(preferences()), cut);
+            } else {
+                EXPECT_EQ(read, 314572800);
+                EXPECT_TRUE(defaults()->synchronize());
+                EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 314572800);
+            }
             ++prefixes;
         }
-        filetree::writeText(preferences(), whole);
-        EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 314572800);
     }
     std::printf("cut-off defaults files tried: %d\n", prefixes);
 }
@@ -124,6 +130,7 @@ TEST_P(SpecialDefaultsFileTest, ReadsAsNothingStoredWithoutBlockingAndIsNeverRep
     runBounded("reading the defaults", 30s, [] {
         EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 0);
         defaults()->setInteger(209715200, "maxCacheLimit");
+        EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 209715200);
     });
     EXPECT_FALSE(defaults()->synchronize());
     EXPECT_EQ(filetree::snapshot(preferencesFolder()), before);
@@ -144,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const std::string& path) { filetree::makeFolder(path + "/inside"); }}),
     CaseName());
 
-TEST_F(DefaultsFaultTest, AWriteThatRunsOutOfSpaceKeepsTheOldFileWhole) {
+TEST_F(DefaultsFaultTest, AWriteThatRunsOutOfSpaceKeepsTheOldFileWholeAndTheValueInMemory) {
     filetree::writeText(preferences(), propertyList(false));
     const std::string before = filetree::readText(preferences());
     {
@@ -152,22 +159,23 @@ TEST_F(DefaultsFaultTest, AWriteThatRunsOutOfSpaceKeepsTheOldFileWhole) {
         ScopedFileSizeLimit almostFull(16);
         defaults()->setInteger(104857600 * 3, "maxCacheLimit");
         defaults()->setInteger(1, "another");
+        EXPECT_FALSE(defaults()->synchronize());
     }
-    EXPECT_FALSE(defaults()->synchronize());
     EXPECT_EQ(filetree::readText(preferences()), before);
-    EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 314572800);
-    EXPECT_EQ(defaults()->integerForKey("another"), 0);
-    // No temporary file is left behind.
+    // The values set stay in memory, and no temporary file is left behind.
+    EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 104857600 * 3);
+    EXPECT_EQ(defaults()->integerForKey("another"), 1);
     EXPECT_EQ(filetree::snapshot(preferencesFolder()).size(), 1u);
-    defaults()->setInteger(1, "another");
+    // Once there is room again, they are written, with the keys that were there.
     EXPECT_TRUE(defaults()->synchronize());
-    EXPECT_NE(filetree::readText(preferences()).find("<string>night</string>"), std::string::npos);
+    EXPECT_NE(filetree::readText(preferences()).find("night"), std::string::npos);
+    EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 104857600 * 3);
 }
 
-TEST_F(DefaultsFaultTest, AWriteWithNoPlaceForThePreferencesFolderFailsAndChangesNothing) {
+TEST_F(DefaultsFaultTest, AWriteWithNoPlaceForThePreferencesFolderFailsAndKeepsTheValueInMemory) {
     filetree::writeText(inHome("Library"), "a file where the folder should be");
     defaults()->setInteger(209715200, "maxCacheLimit");
     EXPECT_FALSE(defaults()->synchronize());
-    EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 0);
+    EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 209715200);
     EXPECT_EQ(filetree::readText(inHome("Library")), "a file where the folder should be");
 }
