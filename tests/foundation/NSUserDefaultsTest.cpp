@@ -109,8 +109,11 @@ void writeFile(const std::string& path, const std::string& bytes, mode_t mode) {
 
 DefaultsPropertyList readBack(const std::string& path) {
     std::optional<DefaultsPropertyList> read = DefaultsPropertyList::read(filetree::readText(path));
-    EXPECT_TRUE(read.has_value()) << path << " does not read back";
-    return read ? std::move(*read) : *DefaultsPropertyList::read("");
+    if (!read) {
+        ADD_FAILURE() << path << " does not read back";
+        read = DefaultsPropertyList::read("");
+    }
+    return std::move(*read);
 }
 
 // Fails the test unless `after` holds every key of `before` but the limit with the same tree of

@@ -1,58 +1,107 @@
-// The user defaults against files that are cut off, corrupt, special or unreadable, and against
-// writes that fail: the stored limit reads as nothing stored, nothing blocks or crashes, and no
-// key that could be read is lost.
+// The user defaults against files that are cut off, special or unreadable, and against writes
+// that fail: the stored limit reads as nothing stored, nothing blocks or crashes, no file that
+// could not be read whole is replaced, and a value set stays visible in memory.
 
 #include <gtest/gtest.h>
-#include <plist/plist.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <map>
 #include <string>
 
-#include "platform/foundation/NSUserDefaults.h"
 #include "tests/reliability/BoundedRun.h"
+#include "tests/reliability/DefaultsSandbox.h"
 #include "tests/reliability/FileSizeLimit.h"
 #include "tests/reliability/OddEntries.h"
+#include "tests/support/BinaryPlistFixture.h"
 #include "tests/support/CaseName.h"
-#include "tests/support/FileTree.h"
-#include "tests/support/SandboxTest.h"
+#include "tests/support/FreshProcess.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-std::shared_ptr<NSUserDefaults> defaults() {
-    return NSUserDefaults::standardUserDefaults();
+constexpr const char* kLimitAndThemeXML = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>maxCacheLimit</key>
+	<integer>314572800</integer>
+	<key>theme</key>
+	<string>night</string>
+</dict>
+</plist>
+)";
+
+// A dictionary of the limit and one other key, as XML or binary property-list bytes.
+std::string propertyList(bool binary) {
+    if (!binary) {
+        return kLimitAndThemeXML;
+    }
+    BinaryPlistFixture file;
+    const std::vector<uint64_t> pairs = {
+        file.add(BinaryPlistFixture::ascii("maxCacheLimit")),
+        file.add(BinaryPlistFixture::integer(314572800)),
+        file.add(BinaryPlistFixture::ascii("theme")),
+        file.add(BinaryPlistFixture::ascii("night")),
+    };
+    return file.bytes(file.add(file.dictionary(pairs)));
 }
 
-// A dictionary of the limit and one other key, as XML or binary property list bytes.
-std::string propertyList(bool binary) {
-    plist_t dictionary = plist_new_dict();
-    plist_dict_set_item(dictionary, "maxCacheLimit", plist_new_uint(314572800));
-    plist_dict_set_item(dictionary, "theme", plist_new_string("night"));
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    if (binary) {
-        plist_to_bin(dictionary, &bytes, &length);
-    } else {
-        plist_to_xml(dictionary, &bytes, &length);
+// A folder made read-only for this process while it lives: by its mode when the process is not
+// root; as root, whom modes do not stop, by a read-only bind mount in a mount namespace of the
+// process's own, which nothing outside sees.
+class ReadOnlyFolder {
+  public:
+    explicit ReadOnlyFolder(std::string path) : path_(std::move(path)) {
+        if (::geteuid() != 0) {
+            made_ = ::chmod(path_.c_str(), 0555) == 0;
+            return;
+        }
+        made_ = ::unshare(CLONE_NEWNS) == 0 &&
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                ::mount(path_.c_str(), path_.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                        nullptr) == 0;
     }
-    std::string result(bytes, length);
-    std::free(bytes);
-    plist_free(dictionary);
-    return result;
-}
+    ~ReadOnlyFolder() {
+        if (::geteuid() != 0) {
+            ::chmod(path_.c_str(), 0755);
+        } else {
+            ::umount2(path_.c_str(), MNT_DETACH);
+        }
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool made() const { return made_; }
+
+    // Whether a process like this one can make one: tried in a child that ends at once.
+    static bool possible() {
+        if (::geteuid() != 0) {
+            return true;
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::_exit(::unshare(CLONE_NEWNS) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    }
+
+  private:
+    std::string path_;
+    bool made_ = false;
+};
 
 }  // namespace
 
-class DefaultsFaultTest : public SandboxTest {
-  protected:
-    std::string preferences() const {
-        return inHome("Library/Preferences/ph.telegra.Telegraph.plist");
-    }
-    std::string preferencesFolder() const { return inHome("Library/Preferences"); }
-};
+class DefaultsFaultTest : public DefaultsSandboxTest {};
 
 TEST_F(DefaultsFaultTest, AFileCutOffAtAnyByteIsNeverRewritten) {
     int prefixes = 0;
@@ -151,6 +200,19 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const std::string& path) { filetree::makeFolder(path + "/inside"); }}),
     CaseName());
 
+TEST_F(DefaultsFaultTest, ALinkInTheFilesPlaceIsReadThroughButNeverReplaced) {
+    const std::string target = inHome("elsewhere.plist");
+    filetree::writeText(target, propertyList(true));
+    filetree::makeLink(preferences(), target);
+    EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 314572800);
+    defaults()->setInteger(209715200, "maxCacheLimit");
+    EXPECT_FALSE(defaults()->synchronize());
+    EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 209715200);
+    EXPECT_EQ(filetree::snapshot(preferencesFolder()).at("ph.telegra.Telegraph.plist"),
+              "link -> " + target);
+    EXPECT_EQ(filetree::readText(target), propertyList(true));
+}
+
 TEST_F(DefaultsFaultTest, AWriteThatRunsOutOfSpaceKeepsTheOldFileWholeAndTheValueInMemory) {
     filetree::writeText(preferences(), propertyList(false));
     const std::string before = filetree::readText(preferences());
@@ -165,7 +227,7 @@ TEST_F(DefaultsFaultTest, AWriteThatRunsOutOfSpaceKeepsTheOldFileWholeAndTheValu
     // The values set stay in memory, and no temporary file is left behind.
     EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 104857600 * 3);
     EXPECT_EQ(defaults()->integerForKey("another"), 1);
-    EXPECT_EQ(filetree::snapshot(preferencesFolder()).size(), 1u);
+    EXPECT_EQ(itemsBesideTheFile(), 0u);
     // Once there is room again, they are written, with the keys that were there.
     EXPECT_TRUE(defaults()->synchronize());
     EXPECT_NE(filetree::readText(preferences()).find("night"), std::string::npos);
@@ -178,4 +240,26 @@ TEST_F(DefaultsFaultTest, AWriteWithNoPlaceForThePreferencesFolderFailsAndKeepsT
     EXPECT_FALSE(defaults()->synchronize());
     EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 209715200);
     EXPECT_EQ(filetree::readText(inHome("Library")), "a file where the folder should be");
+}
+
+TEST_F(DefaultsFaultTest, AReadOnlyHomeKeepsTheValueInMemoryAndTheFileAsItWas) {
+    if (!ReadOnlyFolder::possible()) {
+        GTEST_SKIP() << "this process can make no folder read-only for itself";
+    }
+    expectInFreshProcess([] {
+        const std::string home = HostProcess::homeFolder();
+        const std::string file = home + "/Library/Preferences/ph.telegra.Telegraph.plist";
+        filetree::writeText(file, propertyList(true));
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        const std::map<std::string, std::string> before = filetree::snapshot(home);
+        ReadOnlyFolder readOnly(home);
+        ASSERT_TRUE(readOnly.made());
+
+        EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 314572800);
+        defaults()->setInteger(629145600, "maxCacheLimit");
+        EXPECT_FALSE(defaults()->synchronize());
+        EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 629145600);
+        EXPECT_EQ(filetree::readText(file), propertyList(true));
+        EXPECT_EQ(filetree::snapshot(home), before);
+    });
 }
