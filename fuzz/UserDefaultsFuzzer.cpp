@@ -1,90 +1,151 @@
-// Feeds arbitrary bytes to the user-defaults file reader as the content of the defaults file.
-// Reading must never crash or misbehave; a write of the limit into what was read must read back,
-// and must keep the value of every other key that could be read and that XML can hold.
+// Feeds arbitrary bytes to the user-defaults reader as the content of the defaults file: binary
+// and XML property lists, in any encoding, with NULs and bytes that are not UTF-8, up to a few
+// MB. Reading must never crash and stays linear in the input. What it reads must be written as a
+// well-formed binary file that reads back as the same tree; a write of the limit must read back
+// with the new limit and every other key's whole tree unchanged.
+//
+// Deep files cannot grow out of small mutations, so they are made here: a custom mutator repeats
+// slices of an input (turning one "<array>" into thousands), turns what reads as XML into the
+// binary form (so that structures found in XML are tried in binary), and files nested 100,000
+// arrays deep (binary) and 50,000 (XML) are checked once at start-up.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
+#include "platform/foundation/BinaryPropertyListReader.h"
+#include "platform/foundation/BinaryPropertyListWriter.h"
 #include "platform/foundation/DefaultsPropertyList.h"
-#include "platform/foundation/NSString.h"
+#include "platform/foundation/XMLPropertyListReader.h"
+#include "tests/support/DeepPlists.h"
+#include "tests/support/PropertyListTree.h"
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
 namespace {
 
-// The keys in an XML property list as the reader writes it, unescaped. Read from the text, since
-// the property-list library asserts on a key that holds a NUL byte when it hands keys out.
-std::vector<std::string> keysIn(const std::string& xml) {
-    std::vector<std::string> keys;
-    for (std::size_t start = xml.find("<key>"); start != std::string::npos;
-         start = xml.find("<key>", start)) {
-        start += 5;
-        const std::size_t end = xml.find("</key>", start);
-        if (end == std::string::npos) {
-            break;
-        }
-        std::string key;
-        for (std::size_t index = start; index < end; ++index) {
-            static const std::pair<std::string_view, char> kEntities[] = {
-                {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-            bool replaced = false;
-            for (const auto& [entity, character] : kEntities) {
-                if (std::string_view(xml).substr(index).starts_with(entity)) {
-                    key += character;
-                    index += entity.size() - 1;
-                    replaced = true;
-                    break;
-                }
-            }
-            if (!replaced) {
-                key += xml[index];
-            }
-        }
-        keys.push_back(std::move(key));
-        start = end;
+constexpr int64_t kLimit = 314572800;
+constexpr std::u16string_view kLimitKey = u"maxCacheLimit";
+
+void check(std::string_view bytes) {
+    std::optional<DefaultsPropertyList> stored = DefaultsPropertyList::read(bytes);
+    if (!stored) {
+        return;
     }
-    return keys;
+    (void)stored->integerForKey("maxCacheLimit");
+    const PropertyList& original = stored->propertyList();
+
+    // What was read is written as a well-formed file that holds the same tree.
+    std::optional<DefaultsPropertyList> same = DefaultsPropertyList::read(stored->binary());
+    if (!same ||
+        !sameTree(original, original.root(), same->propertyList(), same->propertyList().root())) {
+        std::abort();
+    }
+
+    // A write of the limit keeps every other key, and adds nothing but the limit.
+    DefaultsPropertyList changed = *stored;
+    if (!changed.setInteger(kLimit, "maxCacheLimit")) {
+        std::abort();
+    }
+    std::optional<DefaultsPropertyList> written = DefaultsPropertyList::read(changed.binary());
+    if (!written || written->integerForKey("maxCacheLimit") != kLimit) {
+        std::abort();
+    }
+    const PropertyList& after = written->propertyList();
+    std::span<const PropertyList::Index> pairs = original.items(original.object(original.root()));
+    bool hadLimit = false;
+    for (std::size_t pair = 0; pair < pairs.size(); pair += 2) {
+        const std::u16string_view key = original.text(original.object(pairs[pair]));
+        if (key == kLimitKey) {
+            hadLimit = true;
+            continue;
+        }
+        std::optional<PropertyList::Index> kept = after.valueForKey(after.root(), key);
+        if (!kept || !sameTree(original, pairs[pair + 1], after, *kept)) {
+            std::abort();  // a key was lost or its value changed
+        }
+    }
+    if (after.object(after.root()).count != pairs.size() / 2 + (hadLimit ? 0 : 1)) {
+        std::abort();
+    }
+}
+
+// Repeats two slices of the input, the second after the first, the same number of times: an
+// opening and a closing tag become a deep nest.
+size_t nestSlices(uint8_t* data, size_t size, size_t maxSize, std::minstd_rand& random) {
+    if (size < 2) {
+        return LLVMFuzzerMutate(data, size, maxSize);
+    }
+    size_t cuts[4];
+    for (size_t& cut : cuts) {
+        cut = random() % (size + 1);
+    }
+    std::sort(cuts, cuts + 4);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::string_view first = input.substr(cuts[0], cuts[1] - cuts[0]);
+    const std::string_view second = input.substr(cuts[2], cuts[3] - cuts[2]);
+    const size_t grows = first.size() + second.size();
+    if (grows == 0) {
+        return size;
+    }
+    // Mostly a few dozen times, which keeps the fuzzer fast; now and then up to the largest
+    // input, for depths no stack could take and for the wide offsets and counts of big files.
+    const size_t most = std::min<size_t>((maxSize - size) / grows, random() % 4 == 0 ? 100000 : 64);
+    const size_t times = most == 0 ? 0 : 1 + random() % most;
+    std::string nested(input.substr(0, cuts[0]));
+    for (size_t i = 0; i <= times; ++i) {
+        nested += first;
+    }
+    nested += input.substr(cuts[1], cuts[2] - cuts[1]);
+    for (size_t i = 0; i <= times; ++i) {
+        nested += second;
+    }
+    nested += input.substr(cuts[3]);
+    std::memcpy(data, nested.data(), nested.size());
+    return nested.size();
+}
+
+// The binary form of what reads as XML, when it fits.
+size_t toBinary(uint8_t* data, size_t size, size_t maxSize) {
+    std::optional<PropertyList> list =
+        readXMLPropertyList(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!list) {
+        return LLVMFuzzerMutate(data, size, maxSize);
+    }
+    const std::string binary = writeBinaryPropertyList(*list);
+    if (binary.size() > maxSize) {
+        return size;
+    }
+    std::memcpy(data, binary.data(), binary.size());
+    return binary.size();
 }
 
 }  // namespace
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    DefaultsPropertyList stored(bytes);
-    (void)stored.integerForKey("maxCacheLimit");
-    std::optional<std::string> original = stored.xml();
-    if (!original) {
-        std::abort();  // a dictionary that was read must always be writable
-    }
 
-    constexpr int64_t kLimit = 314572800;
-    DefaultsPropertyList changed(bytes);
-    changed.setInteger(kLimit, "maxCacheLimit");
-    std::optional<std::string> xml = changed.xml();
-    if (!xml) {
-        std::abort();
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    check(deepBinaryPlist(100000));
+    check(deepXMLPlist(50000));
+    return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize,
+                                          unsigned int seed) {
+    std::minstd_rand random(seed);
+    switch (random() % 16) {
+        case 0:
+            return nestSlices(data, size, maxSize, random);
+        case 1:
+            return toBinary(data, size, maxSize);
+        default:
+            return LLVMFuzzerMutate(data, size, maxSize);
     }
-    DefaultsPropertyList reread(*xml);
-    if (reread.integerForKey("maxCacheLimit") != kLimit) {
-        std::abort();  // the limit written does not read back
-    }
-    // XML holds only text: a string or key with a NUL byte or bytes that are not UTF-8, which a
-    // binary property list can carry, cannot be written back as it was read.
-    if (original->find('\0') != std::string::npos || replacingInvalidUTF8(*original) != *original) {
-        return 0;
-    }
-    // A dictionary that names a key twice is corrupt: which value it holds depends on the reader.
-    std::vector<std::string> keys = keysIn(*original);
-    std::sort(keys.begin(), keys.end());
-    if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) {
-        return 0;
-    }
-    for (const std::string& key : keys) {
-        if (key != "maxCacheLimit" && reread.integerForKey(key) != stored.integerForKey(key)) {
-            std::abort();  // a readable key changed or was lost
-        }
-    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    check(std::string_view(reinterpret_cast<const char*>(data), size));
     return 0;
 }

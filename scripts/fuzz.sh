@@ -3,6 +3,7 @@
 # for a bounded time, all at once: `scripts/fuzz.sh [seconds]` (45 by default). New inputs go to
 # a temporary folder, so the corpora in the repo stay as they are. A crash, a sanitizer report or
 # a failed check ends the run with a failure and leaves the input in build-fuzz/findings/.
+# A target's own libFuzzer options, if it needs any, are in fuzz/<target>.options.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,7 +21,10 @@ targets=()
 for corpus in fuzz/corpus/*/; do
     target=$(basename "$corpus")
     mkdir -p "$scratch/$target"
-    build-fuzz/"$target" "$scratch/$target" "$corpus" -max_total_time="$seconds" -timeout=10 \
+    options=()
+    [ -f "fuzz/$target.options" ] && read -r -a options <"fuzz/$target.options"
+    build-fuzz/"$target" "$scratch/$target" "$corpus" "${options[@]}" \
+        -max_total_time="$seconds" -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/$target-" \
         >"$scratch/$target.log" 2>&1 &
     pids+=($!)

@@ -12,44 +12,13 @@
 #include "tests/reliability/DefaultsSandbox.h"
 #include "tests/support/BinaryPlistFixture.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/DeepPlists.h"
 
 using namespace std::literals;
 
 namespace {
 
 using F = BinaryPlistFixture;
-
-// The limit, another key, and under "deep" an array holding an array... `depth` arrays deep.
-std::string deepBinary(int depth) {
-    F file(4);
-    const uint64_t limitKey = file.add(F::ascii("maxCacheLimit"));
-    const uint64_t limit = file.add(F::integer(314572800));
-    const uint64_t themeKey = file.add(F::ascii("theme"));
-    const uint64_t theme = file.add(F::ascii("night"));
-    const uint64_t deepKey = file.add(F::ascii("deep"));
-    // Each array holds the next one, which is the object after it.
-    const uint64_t outermost = deepKey + 1;
-    for (int level = 0; level < depth - 1; ++level) {
-        file.add(file.array({outermost + level + 1}));
-    }
-    file.add(file.array({}));
-    return file.bytes(
-        file.add(file.dictionary({limitKey, limit, themeKey, theme, deepKey, outermost})));
-}
-
-std::string deepXML(int depth) {
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-        "<key>maxCacheLimit</key><integer>314572800</integer>\n"
-        "<key>theme</key><string>night</string>\n<key>deep</key>";
-    for (int level = 0; level < depth; ++level) {
-        xml += "<array>";
-    }
-    for (int level = 0; level < depth; ++level) {
-        xml += "</array>";
-    }
-    return xml + "\n</dict>\n</plist>\n";
-}
 
 // How many arrays deep the value under "deep" goes, each holding only the next.
 int depthOfDeep(const DefaultsPropertyList& dictionary) {
@@ -121,8 +90,8 @@ TEST_P(DeepDefaultsFileTest, IsReadAndRewrittenWholeWithoutRecursion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, DeepDefaultsFileTest,
-                         ::testing::Values(DeepFileCase{"Binary", deepBinary, 100000},
-                                           DeepFileCase{"XML", deepXML, 50000}),
+                         ::testing::Values(DeepFileCase{"Binary", deepBinaryPlist, 100000},
+                                           DeepFileCase{"XML", deepXMLPlist, 50000}),
                          CaseName());
 
 // The files below differ from these in their fault alone.
