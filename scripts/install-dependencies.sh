@@ -4,8 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libplist-dev libncurses-dev clang libclang-rt-14-dev strace tmux python3
-          universal-ctags)
+          libncurses-dev clang libclang-rt-14-dev strace tmux python3 universal-ctags)
 
 missing=()
 for package in "${packages[@]}"; do
