@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "platform/foundation/FileDescriptor.h"
@@ -19,7 +20,12 @@ namespace {
 constexpr std::chrono::seconds kLockWait{1};
 constexpr std::chrono::milliseconds kLockRetry{1};
 
-// Reads a regular file opened without blocking, so that a FIFO in its place cannot stall.
+// Far more than any defaults domain holds (the device's platform refuses to store 4 MiB or more
+// in one): a larger file is not read, so that no file can exhaust the host's memory.
+constexpr std::size_t kLargestFile = 16 * 1024 * 1024;
+
+// Reads a regular file opened without blocking, so that a FIFO in its place cannot stall, and
+// only up to the largest size, whatever its size claims or becomes while it is read.
 std::expected<std::string, int> readRegularFile(const FileDescriptor& file, struct stat& status) {
     if (!file.valid()) {
         return std::unexpected(errno);
@@ -30,11 +36,28 @@ std::expected<std::string, int> readRegularFile(const FileDescriptor& file, stru
     if (!S_ISREG(status.st_mode)) {
         return std::unexpected(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
     }
-    std::string bytes;
-    if (int error = readAll(file.get(), bytes)) {
-        return std::unexpected(error);
+    if (static_cast<uint64_t>(status.st_size) > kLargestFile) {
+        return std::unexpected(EFBIG);
     }
-    return bytes;
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(status.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return std::unexpected(errno);
+        }
+        if (count == 0) {
+            return bytes;
+        }
+        if (bytes.size() + static_cast<std::size_t>(count) > kLargestFile) {
+            return std::unexpected(EFBIG);
+        }
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
 }
 
 // Takes the folder's exclusive lock, waiting for other writers a bounded time. The lock ends

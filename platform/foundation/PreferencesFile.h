@@ -7,7 +7,7 @@
 // writer is killed at most one temporary file is ever left (the next replacement takes it over).
 // Writers in every process take an exclusive lock on the folder first, so two of them never
 // share the temporary file nor lose each other's changes. Only a regular file is read or
-// replaced; nothing ever waits on a FIFO or device in its place.
+// replaced, and only up to 16 MiB; nothing ever waits on a FIFO or device in its place.
 
 #include <expected>
 #include <functional>
@@ -20,7 +20,8 @@ class PreferencesFile {
     PreferencesFile(std::string folder, std::string name);
 
     // The file's bytes, through a link in its place; or the error number of why they cannot be
-    // read (ENOENT when there is nothing, EINVAL or EISDIR when it is not a regular file).
+    // read (ENOENT when there is nothing, EINVAL or EISDIR when it is not a regular file, EFBIG
+    // when it is larger than any defaults domain, 16 MiB).
     std::expected<std::string, int> read() const;
 
     // Replaces the file with what `change` makes of its bytes (none when there is no file yet),

@@ -200,6 +200,18 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const std::string& path) { filetree::makeFolder(path + "/inside"); }}),
     CaseName());
 
+TEST_F(DefaultsFaultTest, AFileLargerThanAnyDefaultsDomainIsNeitherReadNorReplaced) {
+    // Sparse: it takes no room on the disk, but reading it whole would take 8 GiB of memory.
+    constexpr uint64_t kHuge = uint64_t{8} << 30;
+    filetree::makeFile(preferences(), kHuge);
+    EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 0);
+    defaults()->setInteger(209715200, "maxCacheLimit");
+    EXPECT_FALSE(defaults()->synchronize());
+    EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 209715200);
+    EXPECT_EQ(filetree::snapshot(preferencesFolder()).at("ph.telegra.Telegraph.plist"),
+              "file " + std::to_string(kHuge));
+}
+
 TEST_F(DefaultsFaultTest, ALinkInTheFilesPlaceIsReadThroughButNeverReplaced) {
     const std::string target = inHome("elsewhere.plist");
     filetree::writeText(target, propertyList(true));
