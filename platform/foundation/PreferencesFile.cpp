@@ -122,7 +122,8 @@ bool PreferencesFile::rewrite(const Change& change) const {
     current.reset();
     std::optional<std::string> replacement =
         change(exists ? std::optional<std::string_view>(*bytes) : std::nullopt);
-    if (!replacement) {
+    // What could not be read back is not written.
+    if (!replacement || replacement->size() > kLargestFile) {
         return false;
     }
 

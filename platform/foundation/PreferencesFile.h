@@ -26,9 +26,10 @@ class PreferencesFile {
 
     // Replaces the file with what `change` makes of its bytes (none when there is no file yet),
     // keeping its mode and, where the process may, its owner; a new file gets mode 0600. The
-    // folder is made when missing. False, with the file as it was, when `change` gives nothing,
-    // the file is not a regular file (a link in its place is not replaced), the lock is not
-    // had within a second, or a step of the writing fails (a full disk, a read-only folder).
+    // folder is made when missing. False, with the file as it was, when `change` gives nothing
+    // or more than can be read back, the file is not a regular file (a link in its place is not
+    // replaced), the lock is not had within a second, or a step of the writing fails (a full
+    // disk, a read-only folder).
     using Change = std::function<std::optional<std::string>(std::optional<std::string_view>)>;
     bool rewrite(const Change& change) const;
 
