@@ -79,7 +79,7 @@ class BinaryWriter {
 
     // Gives each object the root reaches its number in the file, in breadth-first order.
     void numberReachableObjects() {
-        number_.assign(list_.size(), kUnnumbered);
+        number_.assign(list_.objectCount(), kUnnumbered);
         number_[list_.root()] = 0;
         order_.push_back(list_.root());
         for (std::size_t next = 0; next < order_.size(); ++next) {
@@ -115,7 +115,7 @@ class BinaryWriter {
                 break;
             case Kind::Data:
                 appendMarker(out, 0x4, object.count);
-                out.append(list_.data(object));
+                out.append(list_.bytes(object));
                 break;
             case Kind::String:
                 appendString(out, list_.text(object));

@@ -55,7 +55,7 @@ std::u16string_view PropertyList::text(const Object& string) const {
     return std::u16string_view(texts_).substr(string.first, string.count);
 }
 
-std::string_view PropertyList::data(const Object& data) const {
+std::string_view PropertyList::bytes(const Object& data) const {
     if (data.kind != Kind::Data) {
         return {};
     }

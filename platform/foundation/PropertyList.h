@@ -47,11 +47,11 @@ class PropertyList {
     // `pairs` holds each key (a string object) followed by its value.
     Index addDictionary(std::span<const Index> pairs);
 
-    std::size_t size() const { return objects_.size(); }
+    std::size_t objectCount() const { return objects_.size(); }
     const Object& object(Index index) const { return objects_[index]; }
     // A string's text, a data object's bytes; empty for an object of another kind.
     std::u16string_view text(const Object& string) const;
-    std::string_view data(const Object& data) const;
+    std::string_view bytes(const Object& data) const;
     // An array's items, or a dictionary's pairs (key, value, key, value...); empty for an object
     // of another kind.
     std::span<const Index> items(const Object& container) const;

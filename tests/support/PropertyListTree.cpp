@@ -18,7 +18,7 @@ bool sameTree(const PropertyList& first, PropertyList::Index a, const PropertyLi
         const PropertyList::Object& x = first.object(left);
         const PropertyList::Object& y = second.object(right);
         if (x.kind != y.kind || x.size != y.size || x.bits != y.bits || x.count != y.count ||
-            first.text(x) != second.text(y) || first.data(x) != second.data(y)) {
+            first.text(x) != second.text(y) || first.bytes(x) != second.bytes(y)) {
             return false;
         }
         std::span<const PropertyList::Index> xs = first.items(x);
