@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-45}
-CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja
+CC=clang-19 CXX=clang++-19 cmake -S fuzz -B build-fuzz -G Ninja
 cmake --build build-fuzz -j "$(nproc)"
 
 findings=build-fuzz/findings

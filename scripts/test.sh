@@ -15,10 +15,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
 
-if command -v clang++ >/dev/null; then
+if command -v clang++-19 >/dev/null; then
     scripts/fuzz.sh
 else
-    echo "clang++ is missing: the fuzz targets are not run"
+    echo "clang++-19 is missing: the fuzz targets are not run"
 fi
 
 # Every report ends the process with a failure: ASan and UBSan halt on the first one (the build
