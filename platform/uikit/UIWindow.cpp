@@ -30,6 +30,10 @@ std::shared_ptr<UIWindow> UIWindow::make(CGRect frame) {
     return std::make_shared<UIWindow>(frame);
 }
 
+std::shared_ptr<UIWindow> UIWindow::make(CGRect frame, Class cls) {
+    return std::make_shared<UIWindow>(frame, cls);
+}
+
 void UIWindow::setRootViewController(std::shared_ptr<UIViewController> rootViewController) {
     if (rootViewController_ && rootViewController_->isViewLoaded()) {
         rootViewController_->view()->removeFromSuperview();

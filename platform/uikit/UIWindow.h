@@ -28,6 +28,8 @@ class UIWindow : public UIView {
     UIWindow(CGRect frame, Class cls);
     // initWithFrame:
     static std::shared_ptr<UIWindow> make(CGRect frame);
+    // initWithFrame: on an instance of `cls`, a run-time subclass of "UIWindow".
+    static std::shared_ptr<UIWindow> make(CGRect frame, Class cls);
 
     const std::shared_ptr<UIViewController>& rootViewController() const {
         return rootViewController_;

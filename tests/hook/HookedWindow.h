@@ -23,7 +23,7 @@ inline SEL fourFingerPressSelector() {
 
 // A phone-sized window of `cls` that shows a plain root controller.
 inline std::shared_ptr<UIWindow> makeWindow(Class cls = objc_getClass("UIWindow")) {
-    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 390, 844), cls);
+    auto window = UIWindow::make(CGRectMake(0, 0, 390, 844), cls);
     window->setRootViewController(UIViewController::make());
     return window;
 }

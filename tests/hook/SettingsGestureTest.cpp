@@ -136,7 +136,7 @@ TEST(SettingsGestureWindowsTest, AWindowWithoutARootControllerIgnoresThePress) {
     expectInFreshProcess([] {
         registerUIKitClasses();
         installWindowHook();
-        auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 390, 844));
+        auto window = UIWindow::make(CGRectMake(0, 0, 390, 844));
         window->makeKeyWindow();
         ASSERT_EQ(fourFingerPresses(*window).size(), 1u);
         ::testing::internal::CaptureStderr();

@@ -98,12 +98,12 @@ TEST(UIKitClassesSubclassTest, AWindowOfARunTimeSubclassGetsTheSubclassesImpleme
                                     reinterpret_cast<IMP>(&silentBecomeKeyWindow), "v@:"));
         objc_registerClassPair(silent);
 
-        auto plainWindow = std::make_shared<UIWindow>(CGRectMake(0, 0, 390, 844), plain);
+        auto plainWindow = UIWindow::make(CGRectMake(0, 0, 390, 844), plain);
         EXPECT_EQ(object_getClass(plainWindow.get()), plain);
         plainWindow->makeKeyWindow();
         EXPECT_TRUE(plainWindow->isKeyWindow());
 
-        auto silentWindow = std::make_shared<UIWindow>(CGRectMake(0, 0, 390, 844), silent);
+        auto silentWindow = UIWindow::make(CGRectMake(0, 0, 390, 844), silent);
         silentWindow->makeKeyWindow();
         EXPECT_EQ(becomeKeyWindowSends, 1);
         EXPECT_FALSE(silentWindow->isKeyWindow()) << "the toolkit's own work was skipped";
