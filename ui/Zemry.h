@@ -28,15 +28,10 @@ class Zemry : public UIViewController,
               public UITableViewDataSource,
               public UITableViewDelegate,
               public CacheOperations {
-  protected:
-    // Made only by make() and by subclasses: the table holds its data source and delegate weakly,
-    // so a controller that no std::shared_ptr owns (one on the stack) would give it none.
-    struct MadeByMake {
-        explicit MadeByMake() = default;
-    };
-
   public:
-    explicit Zemry(MadeByMake) {}
+    // Made only by make() and by subclasses (see MakeOnly): the table holds its data source and
+    // delegate weakly, so a controller that no std::shared_ptr owns would give it none.
+    explicit Zemry(MadeByMake key) : UIViewController(key) {}
     // new
     static std::shared_ptr<Zemry> make();
 

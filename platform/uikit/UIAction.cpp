@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
-UIAction::UIAction(std::string title, std::shared_ptr<UIImage> image, std::string identifier,
-                   UIActionHandler handler)
+UIAction::UIAction(MadeByMake, std::string title, std::shared_ptr<UIImage> image,
+                   std::string identifier, UIActionHandler handler)
     : NSObject(nullptr),
       title_(std::move(title)),
       image_(std::move(image)),
@@ -16,8 +16,8 @@ std::shared_ptr<UIAction> UIAction::actionWithTitle(std::string title,
                                                     std::shared_ptr<UIImage> image,
                                                     std::string identifier,
                                                     UIActionHandler handler) {
-    return std::make_shared<UIAction>(std::move(title), std::move(image), std::move(identifier),
-                                      std::move(handler));
+    return std::make_shared<UIAction>(MadeByMake(), std::move(title), std::move(image),
+                                      std::move(identifier), std::move(handler));
 }
 
 void UIAction::setValue(const NSNumber& value, const std::string& key) {

@@ -29,8 +29,8 @@ class UIAction : public NSObject {
                                                      std::string identifier,
                                                      UIActionHandler handler);
 
-    UIAction(std::string title, std::shared_ptr<UIImage> image, std::string identifier,
-             UIActionHandler handler);
+    UIAction(MadeByMake key, std::string title, std::shared_ptr<UIImage> image,
+             std::string identifier, UIActionHandler handler);
 
     const std::string& title() const { return title_; }
     const std::shared_ptr<UIImage>& image() const { return image_; }

@@ -8,12 +8,12 @@ CGFloat sideFor(UIActivityIndicatorViewStyle style) {
 
 }  // namespace
 
-UIActivityIndicatorView::UIActivityIndicatorView(UIActivityIndicatorViewStyle style)
-    : UIView(CGRectMake(0, 0, sideFor(style), sideFor(style))), style_(style) {}
+UIActivityIndicatorView::UIActivityIndicatorView(MadeByMake key, UIActivityIndicatorViewStyle style)
+    : UIView(key, CGRectMake(0, 0, sideFor(style), sideFor(style))), style_(style) {}
 
 std::shared_ptr<UIActivityIndicatorView> UIActivityIndicatorView::make(
     UIActivityIndicatorViewStyle style) {
-    return std::make_shared<UIActivityIndicatorView>(style);
+    return std::make_shared<UIActivityIndicatorView>(MadeByMake(), style);
 }
 
 ScreenNode UIActivityIndicatorView::describe() const {

@@ -15,7 +15,7 @@ enum UIActivityIndicatorViewStyle : int64_t {
 class UIActivityIndicatorView : public UIView {
   public:
     // initWithActivityIndicatorStyle:, sized for the style.
-    explicit UIActivityIndicatorView(UIActivityIndicatorViewStyle style);
+    UIActivityIndicatorView(MadeByMake key, UIActivityIndicatorViewStyle style);
     static std::shared_ptr<UIActivityIndicatorView> make(UIActivityIndicatorViewStyle style);
 
     UIActivityIndicatorViewStyle activityIndicatorViewStyle() const { return style_; }

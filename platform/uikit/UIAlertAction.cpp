@@ -2,14 +2,15 @@
 
 #include <utility>
 
-UIAlertAction::UIAlertAction(std::string title, UIAlertActionStyle style,
+UIAlertAction::UIAlertAction(MadeByMake, std::string title, UIAlertActionStyle style,
                              UIAlertActionHandler handler)
     : NSObject(nullptr), title_(std::move(title)), style_(style), handler_(std::move(handler)) {}
 
 std::shared_ptr<UIAlertAction> UIAlertAction::actionWithTitle(std::string title,
                                                               UIAlertActionStyle style,
                                                               UIAlertActionHandler handler) {
-    return std::make_shared<UIAlertAction>(std::move(title), style, std::move(handler));
+    return std::make_shared<UIAlertAction>(MadeByMake(), std::move(title), style,
+                                           std::move(handler));
 }
 
 ScreenNode UIAlertAction::describe() const {

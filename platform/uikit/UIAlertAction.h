@@ -26,7 +26,8 @@ class UIAlertAction : public NSObject {
                                                           UIAlertActionStyle style,
                                                           UIAlertActionHandler handler);
 
-    UIAlertAction(std::string title, UIAlertActionStyle style, UIAlertActionHandler handler);
+    UIAlertAction(MadeByMake key, std::string title, UIAlertActionStyle style,
+                  UIAlertActionHandler handler);
 
     const std::string& title() const { return title_; }
     UIAlertActionStyle style() const { return style_; }

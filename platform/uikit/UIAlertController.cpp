@@ -6,15 +6,15 @@
 #include "platform/uikit/SharedSelf.h"
 #include "platform/uikit/UIWindow.h"
 
-UIAlertController::UIAlertController(std::string title, std::string message,
+UIAlertController::UIAlertController(MadeByMake key, std::string title, std::string message,
                                      UIAlertControllerStyle preferredStyle)
-    : message_(std::move(message)), preferredStyle_(preferredStyle) {
+    : UIViewController(key), message_(std::move(message)), preferredStyle_(preferredStyle) {
     setTitle(std::move(title));
 }
 
 std::shared_ptr<UIAlertController> UIAlertController::alertControllerWithTitle(
     std::string title, std::string message, UIAlertControllerStyle preferredStyle) {
-    return std::make_shared<UIAlertController>(std::move(title), std::move(message),
+    return std::make_shared<UIAlertController>(MadeByMake(), std::move(title), std::move(message),
                                                preferredStyle);
 }
 

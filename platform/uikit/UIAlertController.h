@@ -20,7 +20,7 @@ class UIAlertController : public UIViewController {
     static std::shared_ptr<UIAlertController> alertControllerWithTitle(
         std::string title, std::string message, UIAlertControllerStyle preferredStyle);
 
-    UIAlertController(std::string title, std::string message,
+    UIAlertController(MadeByMake key, std::string title, std::string message,
                       UIAlertControllerStyle preferredStyle);
 
     const std::string& message() const { return message_; }

@@ -11,10 +11,11 @@ constexpr CGFloat kTitlePadding = 8;
 
 }  // namespace
 
-UIButton::UIButton(UIButtonType buttonType) : buttonType_(buttonType) {}
+UIButton::UIButton(MadeByMake key, UIButtonType buttonType)
+    : UIView(key), buttonType_(buttonType) {}
 
 std::shared_ptr<UIButton> UIButton::buttonWithType(UIButtonType buttonType) {
-    return std::make_shared<UIButton>(buttonType);
+    return std::make_shared<UIButton>(MadeByMake(), buttonType);
 }
 
 void UIButton::setTitle(std::string title, UIControlState state) {

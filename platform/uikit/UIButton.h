@@ -23,7 +23,7 @@ class UIButton : public UIView {
   public:
     static std::shared_ptr<UIButton> buttonWithType(UIButtonType buttonType);
 
-    explicit UIButton(UIButtonType buttonType);
+    UIButton(MadeByMake key, UIButtonType buttonType);
 
     UIButtonType buttonType() const { return buttonType_; }
 

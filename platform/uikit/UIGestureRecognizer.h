@@ -31,8 +31,6 @@ enum UIGestureRecognizerState : int64_t {
 
 class UIGestureRecognizer : public NSObject {
   public:
-    // initWithTarget:action: the target is held weakly; once it is gone no action is sent.
-    UIGestureRecognizer(const std::shared_ptr<NSObject>& target, SEL action);
     ~UIGestureRecognizer() override;
 
     UIGestureRecognizerState state() const { return state_; }
@@ -40,6 +38,9 @@ class UIGestureRecognizer : public NSObject {
     std::shared_ptr<UIView> view() const { return view_.lock(); }
 
   protected:
+    // initWithTarget:action: the target is held weakly; once it is gone no action is sent.
+    UIGestureRecognizer(const std::shared_ptr<NSObject>& target, SEL action);
+
     // The touches of one event that are in that phase, for fingers this recogniser follows.
     // Each is called only with at least one touch.
     virtual void touchesBegan(const std::vector<UITouch>& touches, const UIEvent& event) = 0;

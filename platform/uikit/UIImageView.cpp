@@ -2,12 +2,12 @@
 
 #include <utility>
 
-UIImageView::UIImageView(std::shared_ptr<UIImage> image)
-    : UIView(image ? CGRectMake(0, 0, kSymbolSize, kSymbolSize) : CGRectZero),
+UIImageView::UIImageView(MadeByMake key, std::shared_ptr<UIImage> image)
+    : UIView(key, image ? CGRectMake(0, 0, kSymbolSize, kSymbolSize) : CGRectZero),
       image_(std::move(image)) {}
 
 std::shared_ptr<UIImageView> UIImageView::make(std::shared_ptr<UIImage> image) {
-    return std::make_shared<UIImageView>(std::move(image));
+    return std::make_shared<UIImageView>(MadeByMake(), std::move(image));
 }
 
 ScreenNode UIImageView::describe() const {

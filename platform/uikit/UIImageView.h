@@ -10,7 +10,7 @@
 
 class UIImageView : public UIView {
   public:
-    explicit UIImageView(std::shared_ptr<UIImage> image = nullptr);
+    explicit UIImageView(MadeByMake key, std::shared_ptr<UIImage> image = nullptr);
     // initWithImage:, sized to a symbol image's size when there is an image.
     static std::shared_ptr<UIImageView> make(std::shared_ptr<UIImage> image = nullptr);
 

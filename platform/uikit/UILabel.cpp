@@ -2,10 +2,10 @@
 
 #include "platform/uikit/TextMetrics.h"
 
-UILabel::UILabel(CGRect frame) : UIView(frame) {}
+UILabel::UILabel(MadeByMake key, CGRect frame) : UIView(key, frame) {}
 
 std::shared_ptr<UILabel> UILabel::make(CGRect frame) {
-    return std::make_shared<UILabel>(frame);
+    return std::make_shared<UILabel>(MadeByMake(), frame);
 }
 
 void UILabel::sizeToFit() {

@@ -9,7 +9,7 @@
 
 class UILabel : public UIView {
   public:
-    explicit UILabel(CGRect frame = CGRectZero);
+    explicit UILabel(MadeByMake key, CGRect frame = CGRectZero);
     static std::shared_ptr<UILabel> make(CGRect frame = CGRectZero);
 
     const std::string& text() const { return text_; }

@@ -12,7 +12,8 @@ CGFloat distance(CGPoint from, CGPoint to) {
 
 }  // namespace
 
-UILongPressGestureRecognizer::UILongPressGestureRecognizer(const std::shared_ptr<NSObject>& target,
+UILongPressGestureRecognizer::UILongPressGestureRecognizer(MadeByMake,
+                                                           const std::shared_ptr<NSObject>& target,
                                                            SEL action)
     : UIGestureRecognizer(target, action) {}
 
@@ -22,7 +23,7 @@ UILongPressGestureRecognizer::~UILongPressGestureRecognizer() {
 
 std::shared_ptr<UILongPressGestureRecognizer> UILongPressGestureRecognizer::make(
     const std::shared_ptr<NSObject>& target, SEL action) {
-    return std::make_shared<UILongPressGestureRecognizer>(target, action);
+    return std::make_shared<UILongPressGestureRecognizer>(MadeByMake(), target, action);
 }
 
 void UILongPressGestureRecognizer::touchesBegan(const std::vector<UITouch>& touches,

@@ -18,7 +18,8 @@
 
 class UILongPressGestureRecognizer : public UIGestureRecognizer {
   public:
-    UILongPressGestureRecognizer(const std::shared_ptr<NSObject>& target, SEL action);
+    UILongPressGestureRecognizer(MadeByMake key, const std::shared_ptr<NSObject>& target,
+                                 SEL action);
     ~UILongPressGestureRecognizer() override;
     // initWithTarget:action:
     static std::shared_ptr<UILongPressGestureRecognizer> make(

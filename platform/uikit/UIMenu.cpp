@@ -2,14 +2,14 @@
 
 #include <utility>
 
-UIMenu::UIMenu(std::string title, std::vector<std::shared_ptr<UIAction>> children)
+UIMenu::UIMenu(MadeByMake, std::string title, std::vector<std::shared_ptr<UIAction>> children)
     : NSObject(nullptr), title_(std::move(title)), children_(std::move(children)) {
     std::erase(children_, nullptr);
 }
 
 std::shared_ptr<UIMenu> UIMenu::menuWithTitle(std::string title,
                                               std::vector<std::shared_ptr<UIAction>> children) {
-    return std::make_shared<UIMenu>(std::move(title), std::move(children));
+    return std::make_shared<UIMenu>(MadeByMake(), std::move(title), std::move(children));
 }
 
 ScreenNode UIMenu::describe() const {

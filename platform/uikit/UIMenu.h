@@ -15,7 +15,7 @@ class UIMenu : public NSObject {
     static std::shared_ptr<UIMenu> menuWithTitle(std::string title,
                                                  std::vector<std::shared_ptr<UIAction>> children);
 
-    UIMenu(std::string title, std::vector<std::shared_ptr<UIAction>> children);
+    UIMenu(MadeByMake key, std::string title, std::vector<std::shared_ptr<UIAction>> children);
 
     const std::string& title() const { return title_; }
     const std::vector<std::shared_ptr<UIAction>>& children() const { return children_; }

@@ -8,7 +8,7 @@
 
 std::shared_ptr<UINavigationController> UINavigationController::make(
     std::shared_ptr<UIViewController> rootViewController) {
-    auto navigation = std::make_shared<UINavigationController>();
+    auto navigation = std::make_shared<UINavigationController>(MadeByMake());
     navigation->pushViewController(std::move(rootViewController), false);
     return navigation;
 }

@@ -10,6 +10,7 @@
 
 class UINavigationController : public UIViewController {
   public:
+    explicit UINavigationController(MadeByMake key) : UIViewController(key) {}
     // initWithRootViewController:
     static std::shared_ptr<UINavigationController> make(
         std::shared_ptr<UIViewController> rootViewController);

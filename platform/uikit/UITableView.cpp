@@ -17,10 +17,11 @@ constexpr CGFloat kInsetGroupedMargin = 16;
 
 }  // namespace
 
-UITableView::UITableView(CGRect frame, UITableViewStyle style) : UIView(frame), style_(style) {}
+UITableView::UITableView(MadeByMake key, CGRect frame, UITableViewStyle style)
+    : UIView(key, frame), style_(style) {}
 
 std::shared_ptr<UITableView> UITableView::make(CGRect frame, UITableViewStyle style) {
-    return std::make_shared<UITableView>(frame, style);
+    return std::make_shared<UITableView>(MadeByMake(), frame, style);
 }
 
 std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(

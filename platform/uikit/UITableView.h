@@ -30,7 +30,7 @@ enum UITableViewRowAnimation : int64_t {
 
 class UITableView : public UIView {
   public:
-    UITableView(CGRect frame, UITableViewStyle style);
+    UITableView(MadeByMake key, CGRect frame, UITableViewStyle style);
     // initWithFrame:style:
     static std::shared_ptr<UITableView> make(CGRect frame, UITableViewStyle style);
 

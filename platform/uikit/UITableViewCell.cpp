@@ -13,12 +13,13 @@ constexpr CGFloat kDisclosureWidth = 12;
 
 }  // namespace
 
-UITableViewCell::UITableViewCell(UITableViewCellStyle style, std::string reuseIdentifier)
-    : style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {}
+UITableViewCell::UITableViewCell(MadeByMake key, UITableViewCellStyle style,
+                                 std::string reuseIdentifier)
+    : UIView(key), style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {}
 
 std::shared_ptr<UITableViewCell> UITableViewCell::make(UITableViewCellStyle style,
                                                        std::string reuseIdentifier) {
-    return std::make_shared<UITableViewCell>(style, std::move(reuseIdentifier));
+    return std::make_shared<UITableViewCell>(MadeByMake(), style, std::move(reuseIdentifier));
 }
 
 std::shared_ptr<UILabel> UITableViewCell::makeLabel() {

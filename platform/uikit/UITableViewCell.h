@@ -24,7 +24,7 @@ enum UITableViewCellAccessoryType : int64_t {
 
 class UITableViewCell : public UIView {
   public:
-    UITableViewCell(UITableViewCellStyle style, std::string reuseIdentifier);
+    UITableViewCell(MadeByMake key, UITableViewCellStyle style, std::string reuseIdentifier);
     // initWithStyle:reuseIdentifier:; an empty identifier means the cell is never reused.
     static std::shared_ptr<UITableViewCell> make(UITableViewCellStyle style,
                                                  std::string reuseIdentifier);

@@ -1,9 +1,9 @@
 #include "platform/uikit/UITextView.h"
 
-UITextView::UITextView(CGRect frame) : UIView(frame) {}
+UITextView::UITextView(MadeByMake key, CGRect frame) : UIView(key, frame) {}
 
 std::shared_ptr<UITextView> UITextView::make(CGRect frame) {
-    return std::make_shared<UITextView>(frame);
+    return std::make_shared<UITextView>(MadeByMake(), frame);
 }
 
 ScreenNode UITextView::describe() const {

@@ -12,7 +12,7 @@
 
 class UITextView : public UIView {
   public:
-    explicit UITextView(CGRect frame = CGRectZero);
+    explicit UITextView(MadeByMake key, CGRect frame = CGRectZero);
     static std::shared_ptr<UITextView> make(CGRect frame = CGRectZero);
 
     const std::string& text() const { return text_; }

@@ -54,7 +54,7 @@ const UIView& rootOf(const UIView& view) {
 
 }  // namespace
 
-UIView::UIView(CGRect frame) : UIView(frame, nullptr) {}
+UIView::UIView(MadeByMake, CGRect frame) : UIView(frame, nullptr) {}
 
 UIView::UIView(CGRect frame, Class cls) : NSObject(cls), frame_(frame) {
     dispatch_assert_queue_debug(dispatch_get_main_queue());
@@ -65,7 +65,7 @@ UIView::~UIView() {
 }
 
 std::shared_ptr<UIView> UIView::make(CGRect frame) {
-    return std::make_shared<UIView>(frame);
+    return std::make_shared<UIView>(MadeByMake(), frame);
 }
 
 void UIView::setCenter(CGPoint center) {

@@ -4,9 +4,9 @@
 // superview and draws its subviews in order, later ones above earlier ones. Frames are in the
 // superview's coordinates; a view's bounds are its own rectangle at origin (0, 0).
 //
-// Views are used on the main thread only and are always owned by a std::shared_ptr (make them
-// with `make` or std::make_shared): a superview holds its subviews strongly, a subview its
-// superview weakly.
+// Views are used on the main thread only and are always owned by a std::shared_ptr (they are
+// made through their classes' factories only): a superview holds its subviews strongly, a subview
+// its superview weakly.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +26,7 @@ class UIWindow;
 
 class UIView : public NSObject {
   public:
-    explicit UIView(CGRect frame = CGRectZero);
+    explicit UIView(MadeByMake key, CGRect frame = CGRectZero);
     // initWithFrame:
     static std::shared_ptr<UIView> make(CGRect frame = CGRectZero);
     ~UIView() override;

@@ -8,7 +8,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
 
-UIViewController::UIViewController() : NSObject(nullptr) {
+UIViewController::UIViewController(MadeByMake) : NSObject(nullptr) {
     dispatch_assert_queue_debug(dispatch_get_main_queue());
 }
 
@@ -17,7 +17,7 @@ UIViewController::~UIViewController() {
 }
 
 std::shared_ptr<UIViewController> UIViewController::make() {
-    return std::make_shared<UIViewController>();
+    return std::make_shared<UIViewController>(MadeByMake());
 }
 
 std::shared_ptr<UIView> UIViewController::view() {

@@ -21,7 +21,7 @@ class UINavigationController;
 
 class UIViewController : public NSObject {
   public:
-    UIViewController();
+    explicit UIViewController(MadeByMake key);
     // new
     static std::shared_ptr<UIViewController> make();
     ~UIViewController() override;

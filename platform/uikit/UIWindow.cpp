@@ -22,16 +22,17 @@ std::weak_ptr<UIWindow>& keyWindowSlot() {
 
 }  // namespace
 
-UIWindow::UIWindow(CGRect frame) : UIWindow(frame, objc_getClass("UIWindow")) {}
+UIWindow::UIWindow(MadeByMake key, CGRect frame)
+    : UIWindow(key, frame, objc_getClass("UIWindow")) {}
 
-UIWindow::UIWindow(CGRect frame, Class cls) : UIView(frame, cls) {}
+UIWindow::UIWindow(MadeByMake, CGRect frame, Class cls) : UIView(frame, cls) {}
 
 std::shared_ptr<UIWindow> UIWindow::make(CGRect frame) {
-    return std::make_shared<UIWindow>(frame);
+    return std::make_shared<UIWindow>(MadeByMake(), frame);
 }
 
 std::shared_ptr<UIWindow> UIWindow::make(CGRect frame, Class cls) {
-    return std::make_shared<UIWindow>(frame, cls);
+    return std::make_shared<UIWindow>(MadeByMake(), frame, cls);
 }
 
 void UIWindow::setRootViewController(std::shared_ptr<UIViewController> rootViewController) {

@@ -23,9 +23,9 @@ class UIWindow : public UIView {
   public:
     // An instance of the run-time class "UIWindow" once the toolkit's classes are registered
     // (registerUIKitClasses), else of no run-time class.
-    explicit UIWindow(CGRect frame);
+    UIWindow(MadeByMake key, CGRect frame);
     // An instance of `cls`, a run-time subclass of "UIWindow".
-    UIWindow(CGRect frame, Class cls);
+    UIWindow(MadeByMake key, CGRect frame, Class cls);
     // initWithFrame:
     static std::shared_ptr<UIWindow> make(CGRect frame);
     // initWithFrame: on an instance of `cls`, a run-time subclass of "UIWindow".

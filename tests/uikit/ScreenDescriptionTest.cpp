@@ -28,6 +28,8 @@ class SettingsLikeController : public UIViewController,
                                public UITableViewDataSource,
                                public UITableViewDelegate {
   public:
+    SettingsLikeController() : UIViewController(MadeByMake()) {}
+
     void viewDidLoad() override {
         setTitle("Kelvane");
         table = UITableView::make(view()->bounds(), UITableViewStyleInsetGrouped);

@@ -13,6 +13,8 @@ namespace {
 
 class CountingController : public UIViewController {
   public:
+    CountingController() : UIViewController(MadeByMake()) {}
+
     void viewDidLoad() override {
         ++loads;
         view()->addSubview(UIView::make());
