@@ -17,7 +17,7 @@ dispatch_queue_t dispatch_get_global_queue(long priority, unsigned long /*flags*
 }
 
 dispatch_queue_t dispatch_queue_create(const char* label, std::nullptr_t /*attributes*/) {
-    return std::make_shared<SerialQueue>(label != nullptr ? label : "");
+    return SerialQueue::make(label != nullptr ? label : "");
 }
 
 void dispatch_async(const dispatch_queue_t& queue, dispatch_block_t work) {

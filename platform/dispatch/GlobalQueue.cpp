@@ -26,13 +26,13 @@ unsigned maximumThreads() {
 std::shared_ptr<GlobalQueue> GlobalQueue::ofPriority(long priority) {
     // Leaked on purpose: workers may still run while the process exits.
     static auto* high = new std::shared_ptr<GlobalQueue>(
-        std::make_shared<GlobalQueue>("global-queue.high", kHighNiceness));
+        std::make_shared<GlobalQueue>(MadeByMake(), "global-queue.high", kHighNiceness));
     static auto* normal = new std::shared_ptr<GlobalQueue>(
-        std::make_shared<GlobalQueue>("global-queue.default", kDefaultNiceness));
+        std::make_shared<GlobalQueue>(MadeByMake(), "global-queue.default", kDefaultNiceness));
     static auto* low = new std::shared_ptr<GlobalQueue>(
-        std::make_shared<GlobalQueue>("global-queue.low", kLowNiceness));
-    static auto* background = new std::shared_ptr<GlobalQueue>(
-        std::make_shared<GlobalQueue>("global-queue.background", kBackgroundNiceness));
+        std::make_shared<GlobalQueue>(MadeByMake(), "global-queue.low", kLowNiceness));
+    static auto* background = new std::shared_ptr<GlobalQueue>(std::make_shared<GlobalQueue>(
+        MadeByMake(), "global-queue.background", kBackgroundNiceness));
     switch (priority) {
         case DISPATCH_QUEUE_PRIORITY_HIGH:
             return *high;
@@ -47,7 +47,7 @@ std::shared_ptr<GlobalQueue> GlobalQueue::ofPriority(long priority) {
     }
 }
 
-GlobalQueue::GlobalQueue(std::string label, int niceness)
+GlobalQueue::GlobalQueue(MadeByMake, std::string label, int niceness)
     : label_(std::move(label)), niceness_(niceness) {}
 
 bool GlobalQueue::tryAsync(dispatch_block_t work) {

@@ -10,15 +10,18 @@
 #include <mutex>
 #include <string>
 
+#include "platform/MakeOnly.h"
 #include "platform/dispatch/Dispatch.h"
 
-class GlobalQueue : public DispatchQueue {
+// Made by ofPriority only: the workers use the queue for as long as the process runs, so each of
+// the process's queues is made once and never released.
+class GlobalQueue : public DispatchQueue, public MakeOnly {
   public:
     // The process's queue of a priority (see dispatch_get_global_queue); none for another value.
     static std::shared_ptr<GlobalQueue> ofPriority(long priority);
 
     // `niceness` is the scheduling niceness of the queue's threads (higher runs later).
-    GlobalQueue(std::string label, int niceness);
+    GlobalQueue(MadeByMake, std::string label, int niceness);
 
     // Hands the work to a worker: an idle one, a new one, or, when no thread can start (process
     // or address-space limits), a busy one once it is free. False when no worker exists and none

@@ -1,7 +1,9 @@
 #include "platform/dispatch/SerialQueue.h"
 
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <utility>
 
 #include "platform/dispatch/GlobalQueue.h"
 
@@ -13,6 +15,10 @@ namespace {
 constexpr std::chrono::microseconds kLinger{50};
 
 }  // namespace
+
+std::shared_ptr<SerialQueue> SerialQueue::make(std::string label) {
+    return std::make_shared<SerialQueue>(MadeByMake(), std::move(label));
+}
 
 void SerialQueue::async(dispatch_block_t work) {
     std::unique_lock lock(mutex_);

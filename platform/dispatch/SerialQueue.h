@@ -11,11 +11,17 @@
 #include <mutex>
 #include <string>
 
+#include "platform/MakeOnly.h"
 #include "platform/dispatch/Dispatch.h"
 
-class SerialQueue : public DispatchQueue, public std::enable_shared_from_this<SerialQueue> {
+// Made through make() only: each drain holds the queue by a std::shared_ptr it takes from the
+// queue itself.
+class SerialQueue : public DispatchQueue,
+                    public std::enable_shared_from_this<SerialQueue>,
+                    public MakeOnly {
   public:
-    explicit SerialQueue(std::string label) : label_(std::move(label)) {}
+    SerialQueue(MadeByMake, std::string label) : label_(std::move(label)) {}
+    static std::shared_ptr<SerialQueue> make(std::string label);
 
     void async(dispatch_block_t work) override;
     const std::string& label() const override { return label_; }
