@@ -18,6 +18,9 @@
 #define KELVANE_CAPABILITY(name) KELVANE_THREAD_ANNOTATION(capability(name))
 #define KELVANE_SCOPED_CAPABILITY KELVANE_THREAD_ANNOTATION(scoped_lockable)
 #define KELVANE_GUARDED_BY(mutex) KELVANE_THREAD_ANNOTATION(guarded_by(mutex))
+// On a function (or a lambda, after its parameters) that is only called with the mutex held,
+// such as the condition of a wait.
+#define KELVANE_REQUIRES(...) KELVANE_THREAD_ANNOTATION(requires_capability(__VA_ARGS__))
 #define KELVANE_ACQUIRE(...) KELVANE_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
 #define KELVANE_ACQUIRE_SHARED(...) \
     KELVANE_THREAD_ANNOTATION(acquire_shared_capability(__VA_ARGS__))
@@ -45,10 +48,18 @@ class KELVANE_SCOPED_CAPABILITY MutexLock {
     MutexLock& operator=(const MutexLock&) = delete;
 
     // Waits on `condition` until `ready` holds; the mutex is let go meanwhile and held again on
-    // return, so to the analysis it stays held.
+    // return, so to the analysis it stays held. `ready` runs with the mutex held: a lambda that
+    // reads guarded state says so with KELVANE_REQUIRES.
     template <typename Predicate>
     void wait(std::condition_variable& condition, Predicate ready) {
         condition.wait(lock_, std::move(ready));
+    }
+    // Waits on `condition` until it is notified, or wakes up spuriously.
+    void wait(std::condition_variable& condition) { condition.wait(lock_); }
+    // Like wait, but gives up after `timeout`.
+    template <typename Duration>
+    void waitFor(std::condition_variable& condition, const Duration& timeout) {
+        condition.wait_for(lock_, timeout);
     }
     // Like wait, but gives up at `deadline`; gives whether `ready` held.
     template <typename TimePoint, typename Predicate>

@@ -51,7 +51,7 @@ GlobalQueue::GlobalQueue(MadeByMake, std::string label, int niceness)
     : label_(std::move(label)), niceness_(niceness) {}
 
 bool GlobalQueue::tryAsync(dispatch_block_t work) {
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     // An idle worker takes an item only once it has woken, so an item that no waiting worker is
     // left for gets a thread of its own: otherwise two items could count on the same worker, and
     // the second would wait for as long as the first runs. The thread starts under the lock, so
@@ -81,10 +81,10 @@ bool GlobalQueue::tryAsync(dispatch_block_t work) {
 void GlobalQueue::serve() {
     // On Linux the niceness of a thread is set through its thread id.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness_);
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     for (;;) {
         ++idle_;
-        available_.wait(lock, [this] { return !pending_.empty(); });
+        lock.wait(available_, [this]() KELVANE_REQUIRES(mutex_) { return !pending_.empty(); });
         --idle_;
         dispatch_block_t work = std::move(pending_.front());
         pending_.pop_front();

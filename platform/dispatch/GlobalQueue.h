@@ -7,10 +7,10 @@
 #include <condition_variable>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/MakeOnly.h"
+#include "platform/ThreadSafety.h"
 #include "platform/dispatch/Dispatch.h"
 
 // Made by ofPriority only: the workers use the queue for as long as the process runs, so each of
@@ -37,9 +37,9 @@ class GlobalQueue : public DispatchQueue, public MakeOnly {
 
     const std::string label_;
     const int niceness_;
-    std::mutex mutex_;
+    Mutex mutex_;
     std::condition_variable available_;
-    std::deque<dispatch_block_t> pending_;
-    unsigned threads_ = 0;
-    unsigned idle_ = 0;
+    std::deque<dispatch_block_t> pending_ KELVANE_GUARDED_BY(mutex_);
+    unsigned threads_ KELVANE_GUARDED_BY(mutex_) = 0;
+    unsigned idle_ KELVANE_GUARDED_BY(mutex_) = 0;
 };
