@@ -21,7 +21,7 @@ std::shared_ptr<SerialQueue> SerialQueue::make(std::string label) {
 }
 
 void SerialQueue::async(dispatch_block_t work) {
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     pending_.push_back(std::move(work));
     submitted_.fetch_add(1, std::memory_order_release);
     if (draining_) {
@@ -43,8 +43,8 @@ void SerialQueue::async(dispatch_block_t work) {
 }
 
 void SerialQueue::drain() {
-    std::unique_lock lock(mutex_);
-    do {
+    MutexLock lock(mutex_);
+    for (;;) {
         while (!pending_.empty()) {
             dispatch_block_t work = std::move(pending_.front());
             pending_.pop_front();
@@ -53,19 +53,24 @@ void SerialQueue::drain() {
             work = nullptr;
             lock.lock();
         }
-    } while (lingerForWork(lock));
+        // Out of items: keeps the thread a short while, in case another one follows.
+        const std::size_t seen = submitted_.load(std::memory_order_acquire);
+        lock.unlock();
+        const bool arrived = submittedWhileLingering(seen);
+        lock.lock();
+        if (!arrived && pending_.empty()) {
+            break;
+        }
+    }
     draining_ = false;
 }
 
-bool SerialQueue::lingerForWork(std::unique_lock<std::mutex>& lock) {
-    const std::size_t seen = submitted_.load(std::memory_order_acquire);
-    lock.unlock();
+bool SerialQueue::submittedWhileLingering(std::size_t seen) const {
     const auto giveUp = std::chrono::steady_clock::now() + kLinger;
     bool arrived = false;
     while (!arrived && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::yield();
         arrived = submitted_.load(std::memory_order_acquire) != seen;
     }
-    lock.lock();
-    return arrived || !pending_.empty();
+    return arrived;
 }

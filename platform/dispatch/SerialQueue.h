@@ -6,12 +6,13 @@
 // has no thread for a drain and can start none, the items waiting for it are dropped.
 
 #include <atomic>
+#include <cstddef>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/MakeOnly.h"
+#include "platform/ThreadSafety.h"
 #include "platform/dispatch/Dispatch.h"
 
 // Made through make() only: each drain holds the queue by a std::shared_ptr it takes from the
@@ -28,14 +29,15 @@ class SerialQueue : public DispatchQueue,
 
   private:
     void drain();
-    // Whether an item arrives within a short while; the lock is held again on return.
-    bool lingerForWork(std::unique_lock<std::mutex>& lock);
+    // Whether another item is submitted within a short while after `seen` submissions; watches
+    // the count without the lock.
+    bool submittedWhileLingering(std::size_t seen) const;
 
     const std::string label_;
-    std::mutex mutex_;
-    std::deque<dispatch_block_t> pending_;
+    Mutex mutex_;
+    std::deque<dispatch_block_t> pending_ KELVANE_GUARDED_BY(mutex_);
     // Counts submissions; a lingering drain watches it. On a cache line of its own, so the
     // watching does not slow down the submitters' use of the lock and the list.
     alignas(64) std::atomic<std::size_t> submitted_{0};
-    bool draining_ = false;
+    bool draining_ KELVANE_GUARDED_BY(mutex_) = false;
 };
