@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
-#include <mutex>
 #include <thread>
 #include <utility>
+
+#include "platform/ThreadSafety.h"
 
 namespace {
 
@@ -23,12 +24,12 @@ struct Timer {
 };
 
 struct LoopState {
-    std::mutex mutex;
+    Mutex mutex;
     std::condition_variable changed;
-    std::deque<dispatch_block_t> queued;
-    std::map<MainRunLoop::TimerId, Timer> timers;
-    MainRunLoop::TimerId nextTimer = 1;
-    bool woken = false;
+    std::deque<dispatch_block_t> queued KELVANE_GUARDED_BY(mutex);
+    std::map<MainRunLoop::TimerId, Timer> timers KELVANE_GUARDED_BY(mutex);
+    MainRunLoop::TimerId nextTimer KELVANE_GUARDED_BY(mutex) = 1;
+    bool woken KELVANE_GUARDED_BY(mutex) = false;
 };
 
 LoopState& loop() {
@@ -41,7 +42,7 @@ class MainQueue : public DispatchQueue {
     void async(dispatch_block_t work) override {
         LoopState& s = loop();
         {
-            std::lock_guard lock(s.mutex);
+            MutexLock lock(s.mutex);
             s.queued.push_back(std::move(work));
         }
         s.changed.notify_all();
@@ -54,7 +55,7 @@ class MainQueue : public DispatchQueue {
 
 // Whether anything can run now. Gives the earliest timer's due time through `nextDue`.
 bool hasDueWork(const LoopState& s, MainRunLoop::Clock::time_point now,
-                MainRunLoop::Clock::time_point& nextDue) {
+                MainRunLoop::Clock::time_point& nextDue) KELVANE_REQUIRES(s.mutex) {
     if (!s.queued.empty()) {
         return true;
     }
@@ -97,7 +98,7 @@ bool MainRunLoop::isMainThread() {
 
 std::size_t MainRunLoop::runOnce(std::chrono::milliseconds timeout) {
     LoopState& s = loop();
-    std::unique_lock lock(s.mutex);
+    MutexLock lock(s.mutex);
     const Clock::time_point giveUp = Clock::now() + timeout;
     for (;;) {
         Clock::time_point now = Clock::now();
@@ -105,7 +106,7 @@ std::size_t MainRunLoop::runOnce(std::chrono::milliseconds timeout) {
         if (hasDueWork(s, now, wakeAt) || s.woken || now >= giveUp) {
             break;
         }
-        s.changed.wait_until(lock, wakeAt);
+        lock.waitUntil(s.changed, wakeAt);
     }
     s.woken = false;
 
@@ -157,7 +158,7 @@ MainRunLoop::TimerId MainRunLoop::addTimer(std::chrono::nanoseconds delay, dispa
     LoopState& s = loop();
     TimerId id;
     {
-        std::lock_guard lock(s.mutex);
+        MutexLock lock(s.mutex);
         id = s.nextTimer++;
         s.timers.emplace(
             id, Timer{Clock::now() + std::chrono::ceil<Clock::duration>(delay), std::move(work)});
@@ -168,14 +169,14 @@ MainRunLoop::TimerId MainRunLoop::addTimer(std::chrono::nanoseconds delay, dispa
 
 void MainRunLoop::cancelTimer(TimerId timer) {
     LoopState& s = loop();
-    std::lock_guard lock(s.mutex);
+    MutexLock lock(s.mutex);
     s.timers.erase(timer);
 }
 
 void MainRunLoop::wakeUp() {
     LoopState& s = loop();
     {
-        std::lock_guard lock(s.mutex);
+        MutexLock lock(s.mutex);
         s.woken = true;
     }
     s.changed.notify_all();

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
-#include <mutex>
 #include <utility>
 
+#include "platform/ThreadSafety.h"
 #include "platform/dispatch/DetachedThread.h"
 
 namespace timer_thread {
@@ -17,12 +17,12 @@ struct Delayed {
 };
 
 struct State {
-    std::mutex mutex;
+    Mutex mutex;
     std::condition_variable changed;
     // Ordered by due time, then submission order.
-    std::map<std::pair<dispatch_time_t, uint64_t>, Delayed> items;
-    uint64_t submissions = 0;
-    bool started = false;
+    std::map<std::pair<dispatch_time_t, uint64_t>, Delayed> items KELVANE_GUARDED_BY(mutex);
+    uint64_t submissions KELVANE_GUARDED_BY(mutex) = 0;
+    bool started KELVANE_GUARDED_BY(mutex) = false;
 };
 
 State& state() {
@@ -32,17 +32,17 @@ State& state() {
 
 void serve() {
     State& s = state();
-    std::unique_lock lock(s.mutex);
+    MutexLock lock(s.mutex);
     for (;;) {
         if (s.items.empty()) {
-            s.changed.wait(lock);
+            lock.wait(s.changed);
             continue;
         }
         auto first = s.items.begin();
         dispatch_time_t due = first->first.first;
         dispatch_time_t current = now();
         if (due > current) {
-            s.changed.wait_for(lock, std::chrono::nanoseconds(due - current));
+            lock.waitFor(s.changed, std::chrono::nanoseconds(due - current));
             continue;
         }
         Delayed item = std::move(first->second);
@@ -63,7 +63,7 @@ dispatch_time_t now() {
 
 void submit(dispatch_time_t when, dispatch_queue_t queue, dispatch_block_t work) {
     State& s = state();
-    std::unique_lock lock(s.mutex);
+    MutexLock lock(s.mutex);
     s.items.emplace(std::pair{when, s.submissions++}, Delayed{std::move(queue), std::move(work)});
     // A timer thread that cannot start now (process or address-space limits) is tried again
     // with the next delayed item; until then the items wait. It starts under the lock, so that
