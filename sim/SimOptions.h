@@ -1,6 +1,7 @@
 #pragma once
 
-// The stand-in app's command line.
+// The stand-in app's command line. Each option with a value takes it as the next argument or
+// after "=" in the same one (`--home DIR`, `--home=DIR`).
 
 #include <expected>
 #include <optional>
@@ -16,17 +17,19 @@ struct SimOptions {
     std::string bundleIdentifier = "ph.telegra.Telegraph";
     // Application-group entitlements and their containers, in entitlement order.
     std::vector<std::pair<std::string, std::string>> groups;
-    // The folder the tweaks are loaded from.
+    // The folder the tweaks are loaded from, and whether the command line named it.
     std::string tweaks;
+    bool tweaksGiven = false;
     // A script to run instead of the terminal front end; "-" for standard input.
     std::optional<std::string> script;
     bool help = false;
+    bool version = false;
 };
 
 // The options of `arguments` (without the program name); folders are made absolute. The error
-// is a sentence for the user.
+// is one sentence for the user.
 std::expected<SimOptions, std::string> parseSimOptions(const std::vector<std::string>& arguments,
                                                        std::string defaultTweaks);
 
-// The usage text, for --help and after a usage error.
-std::string simUsage();
+// The usage text, for --help, naming `defaultTweaks` as the default tweak folder.
+std::string simUsage(const std::string& defaultTweaks);

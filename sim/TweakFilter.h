@@ -1,11 +1,14 @@
 #pragma once
 
-// A tweak's filter: the file beside a tweak library, with the library's base name and the
-// extension ".filter" (libkelvane.so -> libkelvane.filter), naming the apps the tweak is loaded
-// into. Plain UTF-8 text, one bundle identifier a line; surrounding blanks, empty lines and
-// lines starting with "#" are ignored. A library without a filter is loaded into no app.
+// A tweak's filter, as the device's tweak loaders read it: a property list beside the library
+// with the library's base name (libkelvane.so -> libkelvane.plist), in XML or binary form,
+// holding a dictionary "Filter" with an array "Bundles" of bundle identifiers and, when given,
+// an array "Executables" of executable names. A tweak is loaded into an app only when every
+// list the filter holds names that app (exact, case-sensitive). A library without a filter is not
+// a tweak (the platform library beside the tweak, for one) and is loaded into no app.
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,16 +16,18 @@ class TweakFilter {
   public:
     // The filter file of the library at `libraryPath`.
     static std::string pathFor(const std::string& libraryPath);
-    // Reads a filter file; the error is a sentence for the user.
-    static std::expected<TweakFilter, std::string> read(const std::string& filterPath);
+    // Reads a filter file: none when nothing is there; the error is a sentence for the user that
+    // names the file.
+    static std::expected<std::optional<TweakFilter>, std::string> read(
+        const std::string& filterPath);
 
-    explicit TweakFilter(std::vector<std::string> bundleIdentifiers)
-        : bundleIdentifiers_(std::move(bundleIdentifiers)) {}
+    TweakFilter(std::optional<std::vector<std::string>> bundles,
+                std::optional<std::vector<std::string>> executables)
+        : bundles_(std::move(bundles)), executables_(std::move(executables)) {}
 
-    // Whether the filter names the app with that bundle identifier (exact, case-sensitive).
-    bool matches(const std::string& bundleIdentifier) const;
-    const std::vector<std::string>& bundleIdentifiers() const { return bundleIdentifiers_; }
+    bool matches(const std::string& bundleIdentifier, const std::string& executableName) const;
 
   private:
-    std::vector<std::string> bundleIdentifiers_;
+    std::optional<std::vector<std::string>> bundles_;
+    std::optional<std::vector<std::string>> executables_;
 };

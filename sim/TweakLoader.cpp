@@ -9,8 +9,8 @@
 #include "platform/foundation/NSStringPath.h"
 #include "sim/TweakFilter.h"
 
-std::vector<LoadedTweak> loadTweaks(const std::string& folder,
-                                    const std::string& bundleIdentifier) {
+std::vector<LoadedTweak> loadTweaks(const std::string& folder, const std::string& bundleIdentifier,
+                                    const std::string& executableName) {
     std::vector<LoadedTweak> loaded;
     auto names = NSFileManager::defaultManager()->contentsOfDirectoryAtPath(folder);
     if (!names) {
@@ -31,7 +31,7 @@ std::vector<LoadedTweak> loadTweaks(const std::string& folder,
                          filter.error().c_str());
             continue;
         }
-        if (!filter->matches(bundleIdentifier)) {
+        if (!*filter || !(*filter)->matches(bundleIdentifier, executableName)) {
             continue;
         }
         void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);

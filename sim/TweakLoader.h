@@ -1,10 +1,10 @@
 #pragma once
 
 // The tweak loader: before the app's UI starts, it loads every library (*.so) of the tweak
-// folder whose filter names the app's bundle identifier, in order of file name, with dlopen, so
-// that the libraries' initialisers run at load. A library without a matching filter is not
-// loaded; one that fails to load is reported on standard error and skipped. Loaded libraries
-// stay loaded for the life of the process.
+// folder whose filter (TweakFilter) names the app, in order of file name, with dlopen, so that
+// the libraries' initialisers run at load. A library without a matching filter is not loaded;
+// a filter that cannot be read, and a library that fails to load, are reported on standard error
+// and skipped. Loaded libraries stay loaded for the life of the process.
 
 #include <string>
 #include <vector>
@@ -14,6 +14,7 @@ struct LoadedTweak {
     void* handle = nullptr;
 };
 
-// Loads the tweaks of `folder` for the app `bundleIdentifier`. A folder that cannot be listed is
-// reported on standard error and loads nothing.
-std::vector<LoadedTweak> loadTweaks(const std::string& folder, const std::string& bundleIdentifier);
+// Loads the tweaks of `folder` for the app with that bundle identifier and executable name. A
+// folder that cannot be listed is reported on standard error and loads nothing.
+std::vector<LoadedTweak> loadTweaks(const std::string& folder, const std::string& bundleIdentifier,
+                                    const std::string& executableName);

@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "platform/foundation/HostProcess.h"
 #include "platform/uikit/TextMetrics.h"
@@ -29,21 +32,65 @@ namespace {
 constexpr int kUsageError = 2;
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "kelvane-sim: %s\n\n%s", message.c_str(), simUsage().c_str());
+    std::fprintf(stderr,
+                 "kelvane-sim: %s\n"
+                 "Try 'kelvane-sim --help' for more information.\n",
+                 message.c_str());
     return kUsageError;
 }
 
-bool isFolder(const std::string& path) {
+// Why `path` cannot be used as a folder: ENOENT when nothing is there, ENOTDIR when something
+// other than a folder is, else the error of looking; 0 when it can.
+int folderError(const std::string& path) {
     struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    if (::stat(path.c_str(), &status) != 0) {
+        return errno;
+    }
+    return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+}
+
+std::string describeFolderError(const std::string& what, int error) {
+    switch (error) {
+        case ENOENT:
+            return what + " does not exist";
+        case ENOTDIR:
+            return what + " is not a folder";
+        default:
+            return what + " cannot be used: " + std::strerror(error);
+    }
+}
+
+std::optional<std::string> firstFolderProblem(const SimOptions& options) {
+    std::vector<std::pair<std::string, std::string>> folders;
+    if (options.home) {
+        folders.emplace_back("--home " + *options.home, *options.home);
+    }
+    if (options.tweaksGiven) {
+        folders.emplace_back("--tweaks " + options.tweaks, options.tweaks);
+    }
+    for (const auto& [group, container] : options.groups) {
+        folders.emplace_back("the container " + container + " of --group " + group, container);
+    }
+    for (const auto& [what, path] : folders) {
+        if (const int error = folderError(path)) {
+            return describeFolderError(what, error);
+        }
+    }
+    return std::nullopt;
 }
 
 std::expected<std::vector<ScriptCommand>, std::string> readScript(const std::string& path) {
     std::ifstream file;
     if (path != "-") {
+        if (folderError(path) == 0) {
+            return std::unexpected("the script " + path + " is a folder");
+        }
         file.open(path);
         if (!file) {
-            return std::unexpected("cannot read the script " + path);
+            const int error = errno;
+            return std::unexpected(error == ENOENT ? "the script " + path + " does not exist"
+                                                   : "cannot read the script " + path + ": " +
+                                                         std::strerror(error));
         }
     }
     std::istream& input = path == "-" ? std::cin : file;
@@ -56,6 +103,12 @@ std::expected<std::vector<ScriptCommand>, std::string> readScript(const std::str
     return std::move(*commands);
 }
 
+// The executable's name, as the loader's filters name executables.
+std::string executableName(const char* invokedAs) {
+    const std::string path = invokedAs != nullptr ? invokedAs : "kelvane-sim";
+    return path.substr(path.rfind('/') + 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,10 +118,17 @@ int main(int argc, char** argv) {
         return usageError(options.error());
     }
     if (options->help) {
-        std::fputs(simUsage().c_str(), stdout);
+        std::fputs(simUsage(KELVANE_SIM_TWEAKS).c_str(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::puts("kelvane-sim " KELVANE_SIM_VERSION);
         return 0;
     }
     if (options->makeDemo) {
+        if (folderError(*options->makeDemo) == ENOTDIR) {
+            return usageError(describeFolderError("--make-demo " + *options->makeDemo, ENOTDIR));
+        }
         if (auto written = writeDemoSandbox(*options->makeDemo); !written) {
             std::fprintf(stderr, "kelvane-sim: %s\n", written.error().c_str());
             return 1;
@@ -77,6 +137,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (auto problem = firstFolderProblem(*options)) {
+        return usageError(*problem);
+    }
     std::vector<ScriptCommand> script;
     if (options->script) {
         auto commands = readScript(*options->script);
@@ -93,9 +156,6 @@ int main(int argc, char** argv) {
 
     std::string home;
     if (options->home) {
-        if (!isFolder(*options->home)) {
-            return usageError("--home " + *options->home + " is not a folder");
-        }
         home = *options->home;
     } else {
         auto sandbox = makeTemporaryDemoSandbox();
@@ -120,7 +180,7 @@ int main(int argc, char** argv) {
     // The toolkit's classes exist before any tweak looks for them, as on the device.
     registerUIKitClasses();
     const std::vector<LoadedTweak> tweaks =
-        loadTweaks(options->tweaks, host.bundleIdentifier.value());
+        loadTweaks(options->tweaks, host.bundleIdentifier.value(), executableName(argv[0]));
     std::vector<std::string> names;
     for (const LoadedTweak& tweak : tweaks) {
         names.push_back(tweak.name);

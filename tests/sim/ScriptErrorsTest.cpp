@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/sim/SimHarness.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/FileTree.h"
@@ -45,24 +47,57 @@ TEST_P(ScriptErrorsTest, ExitsWithItsStatusAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptErrorsTest,
     ::testing::Values(
-        ErrorCase{
-            "UnknownOption", {"--colour", "red"}, "", 2, {"unknown option --colour", "usage:"}},
+        ErrorCase{"UnknownOption", {"--colour", "red"}, "", 2, {"unknown option --colour"}},
+        ErrorCase{"StrayArgument", {"stray"}, "", 2, {"unexpected argument stray"}},
         ErrorCase{"OptionWithoutValue", {"--bundle-id"}, "", 2, {"--bundle-id needs a value"}},
+        ErrorCase{"OptionWithAnEmptyValue", {"--bundle-id="}, "", 2, {"--bundle-id needs a value"}},
+        ErrorCase{"HelpWithAValue", {"--help=yes"}, "", 2, {"--help takes no value"}},
         ErrorCase{"GroupWithoutContainer",
                   {"--group", "group.ph.telegra.Telegraph"},
                   "",
                   2,
                   {"--group takes ID=DIR"}},
-        ErrorCase{"HomeThatIsNoFolder",
+        ErrorCase{"HomeThatDoesNotExist",
                   {"--home", "/nonexistent/kelvane"},
                   "quit\n",
                   2,
-                  {"/nonexistent/kelvane is not a folder"}},
+                  {"--home /nonexistent/kelvane does not exist"}},
+        ErrorCase{"HomeThatIsAFile",
+                  {"--home=/etc/passwd"},
+                  "quit\n",
+                  2,
+                  {"--home /etc/passwd is not a folder"}},
+        ErrorCase{"TweaksThatDoNotExist",
+                  {"--tweaks", "/nonexistent/tweaks"},
+                  "quit\n",
+                  2,
+                  {"--tweaks /nonexistent/tweaks does not exist"}},
+        ErrorCase{"GroupContainerThatDoesNotExist",
+                  {"--group=group.ph.telegra.Telegraph=/nonexistent/group"},
+                  "quit\n",
+                  2,
+                  {"the container /nonexistent/group of --group group.ph.telegra.Telegraph does "
+                   "not exist"}},
+        ErrorCase{"BundleIdentifierClimbingOut",
+                  {"--bundle-id", "../../../x"},
+                  "quit\n",
+                  2,
+                  {"--bundle-id \"../../../x\" is not a bundle identifier"}},
+        ErrorCase{"BundleIdentifierWithASlash",
+                  {"--bundle-id=ph.telegra/Telegraph"},
+                  "quit\n",
+                  2,
+                  {"--bundle-id \"ph.telegra/Telegraph\" is not a bundle identifier"}},
+        ErrorCase{"BundleIdentifierDotDot",
+                  {"--bundle-id", ".."},
+                  "quit\n",
+                  2,
+                  {"--bundle-id \"..\" is not a bundle identifier"}},
         ErrorCase{"MissingScriptFile",
                   {"--script", "/nonexistent/kelvane.script"},
                   "",
                   2,
-                  {"cannot read the script /nonexistent/kelvane.script"}},
+                  {"the script /nonexistent/kelvane.script does not exist"}},
         ErrorCase{"UnknownCommandStopsTheScriptBeforeItRuns",
                   {},
                   "wait 3\n# a comment\n\nfly away\n",
@@ -91,3 +126,48 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"DismissWithNothingShown", {}, "dismiss\n", 1, {"nothing is shown"}},
         ErrorCase{"QuitEndsTheScript", {}, "quit\nexpect Nothing of the sort 0.1\n", 0, {}}),
     CaseName());
+
+TEST(CommandLineTest, AUsageErrorIsOneLineAndAPointerToTheHelp) {
+    SubprocessResult run = runSim({"--colour", "red"}, "");
+
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.errors,
+              "kelvane-sim: unknown option --colour\n"
+              "Try 'kelvane-sim --help' for more information.\n");
+    EXPECT_EQ(run.output, "");
+}
+
+TEST(CommandLineTest, HelpNamesEveryOptionAndTheDefaultTweakFolder) {
+    SubprocessResult run = runSim({"--help"}, "");
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    for (const std::string& part :
+         {std::string("usage: kelvane-sim"), std::string("--home DIR"), std::string("--make-demo"),
+          std::string("--bundle-id ID"), std::string("--group ID=DIR"), std::string("--tweaks DIR"),
+          std::string("--script FILE"), std::string("--version"),
+          "(default: " + std::string(KELVANE_TWEAK_FOLDER) + ")"}) {
+        EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
+    }
+}
+
+TEST(CommandLineTest, VersionIsOneLine) {
+    SubprocessResult run = runSim({"--version"}, "");
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(run.output.starts_with("kelvane-sim ")) << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+}
+
+TEST(CommandLineTest, OptionValuesAfterAnEqualsSignWorkAsSeparateOnes) {
+    TemporaryFolder home;
+    ASSERT_EQ(runSim({"--make-demo=" + home.path()}, "").exitCode, 0);
+
+    SubprocessResult run = runSim({"--home=" + home.path(), "--bundle-id=com.example.notes",
+                                   "--tweaks=" + std::string(KELVANE_TWEAK_FOLDER)},
+                                  "screen\n");
+
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.output.find("Home    " + home.path() + "\n"), std::string::npos) << run.output;
+    // The built filter names only the messenger app.
+    EXPECT_NE(run.output.find("Tweaks  none loaded"), std::string::npos) << run.output;
+}
