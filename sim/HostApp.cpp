@@ -16,13 +16,14 @@ bool HostApp::launch(CGSize size) {
                                  std::chrono::seconds(5));
 }
 
-void HostApp::resize(CGSize size) {
+bool HostApp::resize(CGSize size) {
     if (window_ == nullptr || window_->frame().size == size) {
-        return;
+        return false;
     }
     window_->setFrame(CGRect{{0, 0}, size});
     // The root controller's view and every presented controller's view fill the window.
     for (const std::shared_ptr<UIView>& view : window_->subviews()) {
         view->setFrame(window_->bounds());
     }
+    return true;
 }

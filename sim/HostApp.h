@@ -17,8 +17,9 @@ class HostApp {
     bool launch(CGSize size);
 
     const std::shared_ptr<UIWindow>& window() const { return window_; }
-    // Gives the window, and every controller's view it shows, the new size.
-    void resize(CGSize size);
+    // Gives the window, and every controller's view it shows, the new size; false when it had
+    // that size already.
+    bool resize(CGSize size);
 
   private:
     std::shared_ptr<UIWindow> window_;

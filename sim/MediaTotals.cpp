@@ -1,11 +1,16 @@
 #include "sim/MediaTotals.h"
 
-#include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSStringPath.h"
 
 namespace {
+
+// The name prefixes of cached cloud media, as the app names its downloads.
+constexpr std::array<std::string_view, 3> kPurgeablePrefixes = {
+    "telegram-cloud-document", "telegram-cloud-document-size", "telegram-cloud-photo-size"};
 
 std::optional<std::string> findTelegramData(const HostProcessDescription& host,
                                             NSFileManager& files) {
@@ -42,7 +47,6 @@ MediaTotals measureMediaTotals(const HostProcessDescription& host) {
     if (!names) {
         return totals;
     }
-    std::sort(names->begin(), names->end());
     for (const std::string& name : *names) {
         if (!name.starts_with("account-")) {
             continue;
@@ -53,14 +57,27 @@ MediaTotals measureMediaTotals(const HostProcessDescription& host) {
         if (!entries) {
             continue;
         }
-        AccountMedia account{name, 0, entries->size()};
+        AccountMedia account{name, 0, entries->size(), 0, 0};
         for (const std::string& entry : *entries) {
-            if (auto attributes =
-                    files->attributesOfItemAtPath(stringByAppendingPathComponent(media, entry))) {
-                account.totalBytes += attributes->fileSize.value_or(0);
+            auto attributes =
+                files->attributesOfItemAtPath(stringByAppendingPathComponent(media, entry));
+            const uint64_t size = attributes ? attributes->fileSize.value_or(0) : 0;
+            account.totalBytes += size;
+            if (isPurgeableName(entry)) {
+                account.purgeableBytes += size;
+                ++account.purgeableEntries;
             }
         }
         totals.accounts.push_back(std::move(account));
     }
     return totals;
+}
+
+bool isPurgeableName(const std::string& name) {
+    for (std::string_view prefix : kPurgeablePrefixes) {
+        if (name.starts_with(prefix)) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the app's cache holds now, for the status line: each account's media total and entry
-// count, found the way the app's data is laid out (Documents/telegram-data and its variants in
-// the home folder, else telegram-data in the container of the group "group.<bundle id>").
+// What the app's cache holds now, for the status lines: each account's media total, entry count
+// and cached cloud media, found the way the app's data is laid out (Documents/telegram-data and
+// its variants in the home folder, else telegram-data in the container of the group
+// "group.<bundle id>"). Reads the file system: never called on the main thread.
 
 #include <cstdint>
 #include <optional>
@@ -15,13 +16,20 @@ struct AccountMedia {
     std::string account;  // the account folder's name
     uint64_t totalBytes = 0;
     std::size_t entries = 0;
+    // The entries whose names mark them as cached cloud media, which a purge removes.
+    uint64_t purgeableBytes = 0;
+    std::size_t purgeableEntries = 0;
 };
 
 struct MediaTotals {
     // The telegram-data folder, or none when the app has none.
     std::optional<std::string> basePath;
-    // The accounts with a media folder that can be listed, by name.
+    // The accounts with a media folder that can be listed, in the order the base path lists
+    // them: the first is the one the settings screen's size report measures.
     std::vector<AccountMedia> accounts;
 };
 
 MediaTotals measureMediaTotals(const HostProcessDescription& host);
+
+// Whether a media entry of that name is cached cloud media.
+bool isPurgeableName(const std::string& name);

@@ -115,6 +115,20 @@ void ScreenCanvas::highlight(CellRect rect) {
     }
 }
 
+void ScreenCanvas::copyRows(const ScreenCanvas& source, int sourceRow, int count, int row) {
+    for (int i = 0; i < count; ++i) {
+        const int from = sourceRow + i;
+        if (from < 0 || from >= source.height()) {
+            continue;
+        }
+        for (int column = 0; column < std::min(width_, source.width()); ++column) {
+            if (Cell* cell = cellAt(column, row + i)) {
+                *cell = source.at(column, from);
+            }
+        }
+    }
+}
+
 std::string ScreenCanvas::text() const {
     std::string out;
     for (int row = 0; row < height_; ++row) {

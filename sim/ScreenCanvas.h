@@ -64,6 +64,8 @@ class ScreenCanvas {
     void box(CellRect rect, CellStyle style);
     // Changes the style of the cells in `rect` to reverse video.
     void highlight(CellRect rect);
+    // Copies `count` rows of `source`, from its row `sourceRow`, to this canvas from row `row`.
+    void copyRows(const ScreenCanvas& source, int sourceRow, int count, int row);
 
     // The picture as text: one line per row, trailing blanks removed.
     std::string text() const;

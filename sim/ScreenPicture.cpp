@@ -19,8 +19,12 @@ const TapTarget* ScreenPicture::findTarget(std::string_view text) const {
 }
 
 const TapTarget* ScreenPicture::targetAt(int column, int row) const {
+    if (row < 0 || row >= shownRows) {
+        return nullptr;
+    }
+    const int windowRow = row + windowTop;
     for (const TapTarget& target : targets | std::views::reverse) {
-        if (target.area.contains(column, row)) {
+        if (target.shown && target.area.contains(column, windowRow)) {
             return &target;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/uikit/TextMetrics.h"
 #include "platform/uikit/UIAction.h"
@@ -32,27 +33,12 @@ CellStyle styleForTint(const std::string& tint) {
     return tint.starts_with("red") ? kRed : kPlain;
 }
 
-// The lines of `text` broken at line feeds and wherever a line reaches `width` cells.
+// The lines of a short text broken at line feeds and wherever a line reaches `width` cells.
 std::vector<std::string> wrap(const std::string& text, int width) {
+    const WrappedText wrapped(text, width);
     std::vector<std::string> lines;
-    std::u32string line;
-    for (char32_t character : decodeUtf8(text)) {
-        if (character == U'\n') {
-            lines.push_back(encodeUtf8(line));
-            line.clear();
-            continue;
-        }
-        if (character == U'\t') {
-            character = U' ';
-        }
-        if (static_cast<int>(line.size()) == width) {
-            lines.push_back(encodeUtf8(line));
-            line.clear();
-        }
-        line.push_back(character);
-    }
-    if (!line.empty()) {
-        lines.push_back(encodeUtf8(line));
+    for (int64_t i = 0; i < wrapped.lineCount(); ++i) {
+        lines.emplace_back(wrapped.line(text, i));
     }
     return lines;
 }
@@ -81,8 +67,12 @@ std::string glyphForSymbol(const std::string& name) {
     return "◆";
 }
 
-ScreenRenderer::ScreenRenderer(ScreenPicture& picture, RenderState& state, CellRect area)
-    : picture_(picture), state_(state), area_(area) {}
+ScreenRenderer::ScreenRenderer(ScreenPicture& picture, RenderState& state, CellRect visible)
+    : picture_(picture),
+      canvas_(picture.window),
+      state_(state),
+      area_(picture.window.bounds()),
+      visible_(visible.intersection(picture.window.bounds())) {}
 
 void ScreenRenderer::drawWindow(const ScreenNode& window) {
     window_ = objectOf<UIWindow>(window);
@@ -131,29 +121,32 @@ void ScreenRenderer::drawChildren(const ScreenNode& node, const Context& context
 
 void ScreenRenderer::drawController(const ScreenNode& node, const Context& context) {
     // A controller's view is opaque and covers what lies below it.
+    picture_.layer = identityOf(node);
     const CellRect rect = cellsOf(node, context).intersection(context.clip);
     cover(rect);
-    picture_.canvas.fill(rect, U' ', kPlain);
+    canvas_.fill(rect, U' ', kPlain);
     Context inside = context;
     inside.clip = rect;
     drawChildren(node, inside);
 }
 
 void ScreenRenderer::drawNavigationController(const ScreenNode& node, const Context& context) {
+    // Its one child is the view of the controller on top.
+    picture_.layer = node.children.empty() ? identityOf(node) : identityOf(node.children.front());
     const CellRect rect = cellsOf(node, context).intersection(context.clip);
     cover(rect);
-    picture_.canvas.fill(rect, U' ', kPlain);
+    canvas_.fill(rect, U' ', kPlain);
     if (rect.height == 0) {
         return;
     }
     const CellRect bar{rect.column, rect.row, rect.width, 1};
-    picture_.canvas.fill(bar, U' ', kBar);
+    canvas_.fill(bar, U' ', kBar);
     const int titleWidth = cellsIn(node.text);
-    picture_.canvas.write(rect.column + std::max(0, (rect.width - titleWidth) / 2), rect.row,
-                          node.text, kBar, bar);
+    canvas_.write(rect.column + std::max(0, (rect.width - titleWidth) / 2), rect.row, node.text,
+                  kBar, bar);
     if (node.hasState("back")) {
         const std::string back = "‹ " + node.detail;
-        picture_.canvas.write(rect.column + 1, rect.row, back, kBar, bar);
+        canvas_.write(rect.column + 1, rect.row, back, kBar, bar);
         std::weak_ptr<UINavigationController> navigation = objectOf<UINavigationController>(node);
         const CellRect hit{rect.column, rect.row, cellsIn(back) + 2, 1};
         addTarget({.texts = {node.detail, back},
@@ -178,37 +171,38 @@ void ScreenRenderer::drawView(const ScreenNode& node, const Context& context) {
     if (node.background.starts_with("black")) {
         // A dark translucent layer: what lies below shows through, dimmed, out of reach.
         cover(rect);
-        picture_.canvas.shade(rect);
+        canvas_.shade(rect);
     } else if (!node.background.empty()) {
         cover(rect);
-        picture_.canvas.fill(rect, U' ', kPlain);
+        canvas_.fill(rect, U' ', kPlain);
     }
     drawChildren(node, context);
 }
 
 void ScreenRenderer::drawCell(const ScreenNode& node, const Context& context) {
     const CellRect rect = cellsOf(node, context);
+    // One blank row below the last row's box.
+    picture_.contentRows = std::max(picture_.contentRows, rect.bottom() + 1);
     const CellRect visible = rect.intersection(context.clip);
     if (visible.height == 0) {
         return;
     }
     const bool boxed = rect.height >= 3 && rect.width >= 4;
     if (boxed) {
-        picture_.canvas.box(rect, kFaint);
+        canvas_.box(rect, kFaint);
     }
     const int row = rect.row + rect.height / 2;
     const CellRect line{rect.column + 1, row, std::max(0, rect.width - 2), 1};
     const CellRect inner = line.intersection(context.clip);
     int column = rect.column + 2;
     if (!node.image.empty()) {
-        picture_.canvas.write(column, row, glyphForSymbol(node.image), styleForTint(node.tint),
-                              inner);
+        canvas_.write(column, row, glyphForSymbol(node.image), styleForTint(node.tint), inner);
         column += 2;
     }
     const CellStyle textStyle = node.hasState("selected") ? CellStyle{.reverse = true} : kPlain;
-    picture_.canvas.write(column, row, node.text, textStyle, inner);
+    canvas_.write(column, row, node.text, textStyle, inner);
     if (node.hasState("disclosure")) {
-        picture_.canvas.write(rect.right() - 3, row, "›", kFaint, inner);
+        canvas_.write(rect.right() - 3, row, "›", kFaint, inner);
     }
 
     TapTarget target{.texts = {node.text},
@@ -232,23 +226,35 @@ void ScreenRenderer::drawCell(const ScreenNode& node, const Context& context) {
         std::optional<NSIndexPath> indexPath = shownIn->indexPathForCell(*tapped);
         return indexPath && shownIn->tapRowAtIndexPath(*indexPath);
     };
+    const std::size_t rowTarget = picture_.targets.size();
     addTarget(std::move(target));
+    const bool rowAdded = picture_.targets.size() > rowTarget;
 
     Context accessories = context;
     accessories.row = row;
     accessories.clip = inner;
     drawChildren(node, accessories);
+
+    // Enter on a row whose accessory is a button taps the button.
+    for (std::size_t i = rowTarget + 1; rowAdded && i < picture_.targets.size(); ++i) {
+        for (const ScreenNode& accessory : node.children) {
+            if (accessory.kind == "UIButton" &&
+                picture_.targets[i].identity == identityOf(accessory)) {
+                picture_.targets[rowTarget].activate = picture_.targets[i].tap;
+            }
+        }
+    }
 }
 
 void ScreenRenderer::drawLabel(const ScreenNode& node, const Context& context) {
     const CellRect rect = cellsOf(node, context);
-    picture_.canvas.write(rect.column, textRowOf(node, context), node.text, kPlain, context.clip);
+    canvas_.write(rect.column, textRowOf(node, context), node.text, kPlain, context.clip);
 }
 
 void ScreenRenderer::drawButton(const ScreenNode& node, const Context& context) {
     const CellRect rect = cellsOf(node, context);
     const int row = textRowOf(node, context);
-    picture_.canvas.write(rect.column + 1, row, node.text, kTint, context.clip);
+    canvas_.write(rect.column + 1, row, node.text, kTint, context.clip);
     const CellRect hit =
         CellRect{rect.column, row, cellsIn(node.text) + 2, 1}.intersection(context.clip);
     std::weak_ptr<UIButton> button = objectOf<UIButton>(node);
@@ -277,7 +283,10 @@ void ScreenRenderer::drawSpinner(const ScreenNode& node, const Context& context)
         1, kSpinnerFrames[static_cast<std::size_t>(state_.spinnerFrame) % kSpinnerFrames.size()]);
     const int column = rect.column + rect.width / 2;
     const int row = context.row ? *context.row : rect.row + rect.height / 2;
-    picture_.canvas.write(column, row, encodeUtf8(glyph), kBold, context.clip);
+    if (visible_.contains(column, row) && context.clip.contains(column, row)) {
+        picture_.animating = true;
+    }
+    canvas_.write(column, row, encodeUtf8(glyph), kBold, context.clip);
 }
 
 void ScreenRenderer::drawImage(const ScreenNode& node, const Context& context) {
@@ -285,41 +294,57 @@ void ScreenRenderer::drawImage(const ScreenNode& node, const Context& context) {
         return;
     }
     const CellRect rect = cellsOf(node, context);
-    picture_.canvas.write(rect.column + rect.width / 2, textRowOf(node, context),
-                          glyphForSymbol(node.image), styleForTint(node.tint), context.clip);
+    canvas_.write(rect.column + rect.width / 2, textRowOf(node, context),
+                  glyphForSymbol(node.image), styleForTint(node.tint), context.clip);
 }
 
 void ScreenRenderer::drawTextView(const ScreenNode& node, const Context& context) {
     const CellRect rect = cellsOf(node, context).intersection(context.clip);
-    picture_.canvas.fill(rect, U' ', kPlain);
+    canvas_.fill(rect, U' ', kPlain);
     if (rect.width < 2 || rect.height < 1) {
         return;
     }
     // The last column holds the scroll marks.
-    const std::vector<std::string> lines = wrap(node.text, rect.width - 1);
-    const int maximumOffset = std::max(0, static_cast<int>(lines.size()) - rect.height);
+    const WrappedText& lines = wrappedText(node, rect.width - 1);
+    const int64_t maximumOffset = std::max<int64_t>(0, lines.lineCount() - rect.height);
     const void* identity = identityOf(node);
-    int& offset = state_.scrollOffsets[identity];
-    offset = std::clamp(offset, 0, maximumOffset);
-    for (int row = 0; row < rect.height && offset + row < static_cast<int>(lines.size()); ++row) {
-        picture_.canvas.write(rect.column, rect.row + row,
-                              lines[static_cast<std::size_t>(offset + row)], kPlain, rect);
+    int64_t& offset = state_.scrollOffsets[identity];
+    offset = std::clamp<int64_t>(offset, 0, maximumOffset);
+    for (int row = 0; row < rect.height && offset + row < lines.lineCount(); ++row) {
+        canvas_.write(rect.column, rect.row + row, lines.line(node.text, offset + row), kPlain,
+                      rect);
     }
     if (offset > 0) {
-        picture_.canvas.write(rect.right() - 1, rect.row, "▲", kFaint, rect);
+        canvas_.write(rect.right() - 1, rect.row, "▲", kFaint, rect);
     }
     if (offset < maximumOffset) {
-        picture_.canvas.write(rect.right() - 1, rect.bottom() - 1, "▼", kFaint, rect);
+        canvas_.write(rect.right() - 1, rect.bottom() - 1, "▼", kFaint, rect);
     }
     if (maximumOffset > 0) {
         picture_.scrollRegions.push_back({identity, rect, maximumOffset});
     }
 }
 
+const WrappedText& ScreenRenderer::wrappedText(const ScreenNode& node, int width) {
+    const void* identity = identityOf(node);
+    wrappedUsed_.insert(identity);
+    RenderState::Wrapped& kept = state_.wrapped[identity];
+    // The same text view may show a new text; comparing costs far less than breaking it again.
+    if (kept.lines == nullptr || kept.lines->width() != width ||
+        (kept.text != &node.text && *kept.text != node.text)) {
+        kept.lines = std::make_shared<const WrappedText>(node.text, width);
+    }
+    kept.text = &node.text;
+    return *kept.lines;
+}
+
 void ScreenRenderer::drawAlert(const ScreenNode& node, const Context& context) {
+    picture_.layer = identityOf(node);
     const CellRect covered = cellsOf(node, context).intersection(context.clip);
     cover(covered);
-    picture_.canvas.shade(covered);
+    canvas_.shade(covered);
+    // The alert opens in the middle of what the terminal shows.
+    const CellRect space = covered.intersection(visible_);
 
     struct Button {
         std::string label;
@@ -342,30 +367,44 @@ void ScreenRenderer::drawAlert(const ScreenNode& node, const Context& context) {
         buttonsWidth += cellsIn(button.label) + (buttons.empty() ? 0 : 3);
         buttons.push_back(std::move(button));
     }
-    const int widest = std::max(covered.width - 6, 10);
+    const int widest = std::max(space.width - 6, 10);
     const int inner = std::min(
         std::max({cellsIn(node.text), buttonsWidth, std::min(cellsIn(node.detail), 44), 24}),
         widest);
     const std::vector<std::string> message = wrap(node.detail, inner);
+    // A message taller than the space left scrolls, so the actions stay in sight.
+    const int messageRows =
+        std::clamp(space.height - 5, 1, std::max(1, static_cast<int>(message.size())));
     const int width = inner + 4;
-    const int height = 5 + static_cast<int>(message.size());
-    const CellRect box{covered.column + std::max(0, (covered.width - width) / 2),
-                       covered.row + std::max(0, (covered.height - height) / 2), width, height};
-    picture_.canvas.fill(box, U' ', kPlain);
-    picture_.canvas.box(box, kPlain);
+    const int height = 5 + messageRows;
+    const CellRect box{space.column + std::max(0, (space.width - width) / 2),
+                       space.row + std::max(0, (space.height - height) / 2), width, height};
+    canvas_.fill(box, U' ', kPlain);
+    canvas_.box(box, kPlain);
     const auto centred = [&](int row, const std::string& text, CellStyle style) {
-        picture_.canvas.write(box.column + std::max(2, (width - cellsIn(text)) / 2), row, text,
-                              style, box);
+        canvas_.write(box.column + std::max(2, (width - cellsIn(text)) / 2), row, text, style, box);
     };
     centred(box.row + 1, node.text, kBold);
-    for (std::size_t i = 0; i < message.size(); ++i) {
-        centred(box.row + 2 + static_cast<int>(i), message[i], kPlain);
+    const void* identity = identityOf(node);
+    const int64_t maximumOffset =
+        std::max<int64_t>(0, static_cast<int64_t>(message.size()) - messageRows);
+    int64_t& offset = state_.scrollOffsets[identity];
+    offset = std::clamp<int64_t>(offset, 0, maximumOffset);
+    for (int i = 0; i < messageRows && offset + i < static_cast<int64_t>(message.size()); ++i) {
+        centred(box.row + 2 + i, message[static_cast<std::size_t>(offset + i)], kPlain);
+    }
+    if (maximumOffset > 0) {
+        const CellRect shown{box.column + 1, box.row + 2, width - 2, messageRows};
+        canvas_.write(box.right() - 2, shown.row, offset > 0 ? "▲" : " ", kFaint, box);
+        canvas_.write(box.right() - 2, shown.bottom() - 1, offset < maximumOffset ? "▼" : " ",
+                      kFaint, box);
+        picture_.scrollRegions.push_back({identity, shown, maximumOffset});
     }
     const int buttonRow = box.bottom() - 2;
     int column = box.column + std::max(2, (width - buttonsWidth) / 2);
     std::weak_ptr<UIAlertController> alert = objectOf<UIAlertController>(node);
     for (const Button& button : buttons) {
-        picture_.canvas.write(column, buttonRow, button.label, button.style, box);
+        canvas_.write(column, buttonRow, button.label, button.style, box);
         const CellRect hit =
             CellRect{column, buttonRow, cellsIn(button.label), 1}.intersection(box);
         std::weak_ptr<UIAlertAction> action = button.action;
@@ -384,54 +423,94 @@ void ScreenRenderer::drawAlert(const ScreenNode& node, const Context& context) {
 }
 
 void ScreenRenderer::drawMenu(const ScreenNode& node) {
+    picture_.layer = identityOf(node);
     // A tap anywhere but on an item only closes the menu.
     cover(area_);
     int inner = cellsIn(node.text);
     for (const ScreenNode& item : node.children) {
         inner = std::max(inner, cellsIn(item.text) + 2);
     }
-    const int width = std::min(inner + 4, area_.width);
-    const int height = std::min(static_cast<int>(node.children.size()) + 4, area_.height);
-    CellRect box{area_.column + (area_.width - width) / 2, area_.row + (area_.height - height) / 2,
-                 width, height};
+    const int items = static_cast<int>(node.children.size());
+    const int width = std::min(inner + 4, visible_.width);
+    const int height = std::min(items + 4, visible_.height);
+    // The items that fit; the others scroll into the box as the focus moves to them.
+    const int rowsForItems = std::max(1, height - 4);
+    CellRect box{visible_.column + (visible_.width - width) / 2,
+                 visible_.row + (visible_.height - height) / 2, width, height};
     if (state_.menuAnchor) {
         box.column = state_.menuAnchor->right() - width;
         box.row = state_.menuAnchor->bottom();
     }
-    box.column = std::clamp(box.column, area_.column, area_.right() - width);
-    box.row = std::clamp(box.row, area_.row, area_.bottom() - height);
+    box.column = std::clamp(box.column, visible_.column, visible_.right() - width);
+    box.row = std::clamp(box.row, visible_.row, visible_.bottom() - height);
 
-    picture_.canvas.fill(box, U' ', kPlain);
-    picture_.canvas.box(box, kPlain);
-    picture_.canvas.write(box.column + 2, box.row + 1, node.text, kFaint, box);
+    std::optional<int> focused;
+    std::optional<int> marked;
+    for (int i = 0; i < items; ++i) {
+        const ScreenNode& item = node.children[static_cast<std::size_t>(i)];
+        if (identityOf(item) == state_.focus && state_.focus != nullptr) {
+            focused = i;
+        }
+        if (item.hasState("on") && !marked) {
+            marked = i;
+        }
+    }
+    const void* identity = identityOf(node);
+    const bool opened = !state_.menuOffsets.contains(identity);
+    int& first = state_.menuOffsets[identity];
+    if (const std::optional<int> keep = focused ? focused : opened ? marked : std::nullopt) {
+        first = std::clamp(first, *keep - rowsForItems + 1, *keep);
+    }
+    first = std::clamp(first, 0, std::max(0, items - rowsForItems));
+
+    canvas_.fill(box, U' ', kPlain);
+    canvas_.box(box, kPlain);
+    canvas_.write(box.column + 2, box.row + 1, node.text, kFaint, box);
     const CellRect separator{box.column, box.row + 2, width, 1};
-    picture_.canvas.fill(separator.intersection(box), U'─', kPlain);
-    picture_.canvas.write(box.column, box.row + 2, "├", kPlain, box);
-    picture_.canvas.write(box.right() - 1, box.row + 2, "┤", kPlain, box);
+    canvas_.fill(separator.intersection(box), U'─', kPlain);
+    canvas_.write(box.column, box.row + 2, "├", kPlain, box);
+    canvas_.write(box.right() - 1, box.row + 2, "┤", kPlain, box);
+    if (first > 0) {
+        canvas_.write(box.right() - 3, box.row + 2, "▲", kPlain, box);
+    }
+    if (first + rowsForItems < items) {
+        canvas_.write(box.right() - 3, box.bottom() - 1, "▼", kPlain, box);
+    }
 
     std::weak_ptr<UIWindow> window = window_;
-    int row = box.row + 3;
-    for (const ScreenNode& item : node.children) {
-        if (row >= box.bottom() - 1) {
-            break;
+    RenderState* state = &state_;
+    for (int i = 0; i < items; ++i) {
+        const ScreenNode& item = node.children[static_cast<std::size_t>(i)];
+        const int row = box.row + 3 + i - first;
+        const bool shown = i >= first && i < first + rowsForItems && row < box.bottom() - 1;
+        const bool isMarked = item.hasState("on");
+        if (shown) {
+            canvas_.write(box.column + 2, row, isMarked ? "✓ " + item.text : "  " + item.text,
+                          isMarked ? kBold : kPlain, box);
         }
-        const bool marked = item.hasState("on");
-        picture_.canvas.write(box.column + 2, row, marked ? "✓ " + item.text : "  " + item.text,
-                              marked ? kBold : kPlain, box);
-        const CellRect hit{box.column + 1, row, width - 2, 1};
+        const CellRect hit = shown ? CellRect{box.column + 1, row, width - 2, 1} : CellRect{};
         std::weak_ptr<UIAction> action = objectOf<UIAction>(item);
-        addTarget({.texts = {item.text},
-                   .area = hit,
-                   .highlight = hit,
-                   .tap =
-                       [window, action] {
-                           std::shared_ptr<UIWindow> shownIn = window.lock();
-                           std::shared_ptr<UIAction> chosen = action.lock();
-                           return shownIn != nullptr && chosen != nullptr &&
-                                  shownIn->chooseMenuAction(chosen);
-                       },
-                   .identity = identityOf(item)});
-        ++row;
+        if (marked && *marked == i) {
+            picture_.preferredFocus = picture_.targets.size();
+        }
+        picture_.targets.push_back({.texts = {item.text},
+                                    .area = hit,
+                                    .highlight = hit,
+                                    .tap =
+                                        [window, action, state] {
+                                            std::shared_ptr<UIWindow> shownIn = window.lock();
+                                            std::shared_ptr<UIAction> chosen = action.lock();
+                                            if (shownIn == nullptr || chosen == nullptr) {
+                                                return false;
+                                            }
+                                            if (state->beforeMenuPick) {
+                                                state->beforeMenuPick();
+                                            }
+                                            return shownIn->chooseMenuAction(chosen);
+                                        },
+                                    .identity = identityOf(item),
+                                    .activate = {},
+                                    .shown = shown});
     }
 }
 

@@ -130,16 +130,20 @@ std::expected<ScriptCommand, std::string> parseCommand(const std::string& line) 
         command.seconds = *held;
         return command;
     }
-    if (name == "tap" || name == "expect") {
+    if (name == "tap" || name == "expect" || name == "expect-status" || name == "expect-log") {
         auto argument = textArgument(arguments);
         if (!argument) {
             return std::unexpected(argument.error());
         }
-        command.kind = name == "tap" ? Kind::tap : Kind::expect;
+        command.kind = name == "tap"             ? Kind::tap
+                       : name == "expect"        ? Kind::expect
+                       : name == "expect-status" ? Kind::expectStatus
+                                                 : Kind::expectLog;
         command.text = argument->text;
         command.seconds = kDefaultExpectSeconds;
         std::string rest = argument->rest;
-        if (command.kind == Kind::expect && !argument->quoted) {
+        const bool waits = command.kind != Kind::tap;
+        if (waits && !argument->quoted) {
             // A last word that is a number is the time to wait, when some text comes before it.
             const std::size_t lastBlank = command.text.find_last_of(" \t");
             if (lastBlank != std::string::npos) {
@@ -152,8 +156,7 @@ std::expected<ScriptCommand, std::string> parseCommand(const std::string& line) 
             }
         }
         if (command.text.empty()) {
-            return std::unexpected("usage: " + name + " TEXT" +
-                                   (command.kind == Kind::expect ? " [SECONDS]" : ""));
+            return std::unexpected("usage: " + name + " TEXT" + (waits ? " [SECONDS]" : ""));
         }
         if (!rest.empty()) {
             std::optional<double> wanted = seconds(rest);

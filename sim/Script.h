@@ -12,7 +12,13 @@
 //   back                  go back in the navigation bar
 //   dismiss               close the menu, cancel the alert or dismiss the presented screen
 //   screen                print the screen as text
-//   expect TEXT [SECONDS] wait (5 s unless SECONDS is given) until TEXT is on screen
+//   expect TEXT [SECONDS] wait (5 s unless SECONDS is given) until TEXT is in the app's window
+//   expect-status TEXT [SECONDS]
+//                         the same for the status lines below the window
+//   expect-log TEXT [SECONDS]
+//                         the same for the diagnostic log file, which the log queue appends to
+//                         after the tweak has logged: wait for a line there before opening a
+//                         view that reads the file
 //   quit                  end the script
 //
 // TEXT is the rest of the line, or a double-quoted string (with \" and \\) when it has to end in
@@ -24,7 +30,20 @@
 #include <vector>
 
 struct ScriptCommand {
-    enum class Kind { wait, touchDown, touchUp, press, tap, back, dismiss, screen, expect, quit };
+    enum class Kind {
+        wait,
+        touchDown,
+        touchUp,
+        press,
+        tap,
+        back,
+        dismiss,
+        screen,
+        expect,
+        expectStatus,
+        expectLog,
+        quit
+    };
 
     Kind kind = Kind::quit;
     // The line of the script it came from, counted from 1.

@@ -7,6 +7,7 @@
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/uikit/UIWindow.h"
 #include "sim/HostApp.h"
+#include "sim/LogSearch.h"
 #include "sim/ScreenActions.h"
 #include "sim/SimScreen.h"
 
@@ -33,18 +34,6 @@ std::string describeSeconds(double seconds) {
 
 const auto kTapPatience = millisecondsOf(kTapPatienceSeconds);
 
-// Runs the main loop a little while before `deadline`; false once it has passed. Work queued on
-// other threads changes the screen too, so the loop is not left to sleep until the deadline.
-bool awaitMore(MainRunLoop::Clock::time_point deadline) {
-    const auto now = MainRunLoop::Clock::now();
-    if (now >= deadline) {
-        return false;
-    }
-    MainRunLoop::runOnce(
-        std::min(kPoll, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now)));
-    return true;
-}
-
 }  // namespace
 
 int ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
@@ -57,6 +46,7 @@ int ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
         }
         // Let what the command started (presentations, work queued on the main queue) happen.
         MainRunLoop::runOnce(std::chrono::milliseconds(0));
+        changed_ = true;
     }
     return 0;
 }
@@ -67,17 +57,21 @@ bool ScriptRunner::runCommand(const ScriptCommand& command) {
     switch (command.kind) {
         case Kind::wait:
             MainRunLoop::runFor(millisecondsOf(command.seconds));
+            changed_ = true;
             return true;
         case Kind::touchDown:
             fingers_.touchDown(window, command.fingers);
+            changed_ = true;
             return true;
         case Kind::touchUp:
             fingers_.liftAll(window);
+            changed_ = true;
             return true;
         case Kind::press:
             fingers_.touchDown(window, command.fingers);
             MainRunLoop::runFor(millisecondsOf(command.seconds));
             fingers_.liftAll(window);
+            changed_ = true;
             return true;
         case Kind::tap: {
             // Waits, like a person, until something showing the text can be tapped: an overlay
@@ -88,6 +82,7 @@ bool ScriptRunner::runCommand(const ScriptCommand& command) {
                 ScreenPicture shown = picture();
                 if (const TapTarget* target = shown.findTarget(command.text)) {
                     seen = true;
+                    changed_ = true;
                     if (target->tap()) {
                         return true;
                     }
@@ -103,27 +98,70 @@ bool ScriptRunner::runCommand(const ScriptCommand& command) {
             }
         }
         case Kind::back:
+            changed_ = true;
             return goBack(window) || fail(command, "there is no screen to go back to");
         case Kind::dismiss:
+            changed_ = true;
             return dismissTop(window) || fail(command, "nothing is shown that can be dismissed");
         case Kind::screen: {
-            const std::string text = screenText();
+            const std::string text = picture().canvas.text();
             std::fwrite(text.data(), 1, text.size(), stdout);
             std::fflush(stdout);
             return true;
         }
-        case Kind::expect: {
-            const auto deadline = MainRunLoop::Clock::now() + millisecondsOf(command.seconds);
-            while (screenText().find(command.text) == std::string::npos) {
-                if (!awaitMore(deadline)) {
-                    return fail(command, "\"" + command.text + "\" was not on screen within " +
-                                             describeSeconds(command.seconds));
-                }
+        case Kind::expect:
+            return await(
+                command,
+                [&] { return picture().window.text().find(command.text) != std::string::npos; },
+                "on screen");
+        case Kind::expectStatus:
+            return await(
+                command,
+                [&] {
+                    for (const std::string& line : picture().statusLines) {
+                        if (line.find(command.text) != std::string::npos) {
+                            return true;
+                        }
+                    }
+                    return false;
+                },
+                "in the status lines");
+        case Kind::expectLog: {
+            if (!logPath_) {
+                return fail(command, "no loaded tweak keeps a log");
             }
-            return true;
+            LogSearch search(*logPath_, command.text);
+            return await(
+                command, [&] { return search.found(); }, "in the log " + *logPath_);
         }
         case Kind::quit:
             return true;
+    }
+    return true;
+}
+
+bool ScriptRunner::await(const ScriptCommand& command, const std::function<bool()>& holds,
+                         const std::string& where) {
+    const auto deadline = MainRunLoop::Clock::now() + millisecondsOf(command.seconds);
+    while (!holds()) {
+        if (!awaitMore(deadline)) {
+            return fail(command, "\"" + command.text + "\" was not " + where + " within " +
+                                     describeSeconds(command.seconds));
+        }
+    }
+    return true;
+}
+
+// Work queued on other threads changes the screen too, so the loop is not left to sleep until
+// the deadline.
+bool ScriptRunner::awaitMore(MainRunLoop::Clock::time_point deadline) {
+    const auto now = MainRunLoop::Clock::now();
+    if (now >= deadline) {
+        return false;
+    }
+    if (MainRunLoop::runOnce(std::min(
+            kPoll, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now))) > 0) {
+        changed_ = true;
     }
     return true;
 }
@@ -133,15 +171,15 @@ ScreenPicture ScriptRunner::picture() {
     if (fingers_.fingersDown() > 0) {
         note = std::to_string(fingers_.fingersDown()) + " fingers down";
     }
-    return screen_.draw(kColumns, kRows, note);
-}
-
-std::string ScriptRunner::screenText() {
-    return picture().canvas.text();
+    if (changed_) {
+        screen_.invalidate();
+        changed_ = false;
+    }
+    return screen_.draw(kColumns, kRows, note, nullptr);
 }
 
 bool ScriptRunner::fail(const ScriptCommand& command, const std::string& why) {
-    const std::string text = screenText();
+    const std::string text = picture().canvas.text();
     std::fprintf(stderr, "kelvane-sim: script line %d: %s: %s\nThe screen:\n%s", command.line,
                  command.source.c_str(), why.c_str(), text.c_str());
     return false;

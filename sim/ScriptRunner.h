@@ -5,8 +5,12 @@
 // failed tap, back, dismiss or expect ends the script with a message naming its line and the
 // screen at that moment on standard error.
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/dispatch/MainRunLoop.h"
 #include "sim/FingerTouches.h"
 #include "sim/ScreenPicture.h"
 #include "sim/Script.h"
@@ -16,18 +20,27 @@ class SimScreen;
 
 class ScriptRunner {
   public:
-    ScriptRunner(HostApp& app, SimScreen& screen) : app_(app), screen_(screen) {}
+    // `logPath` is the diagnostic log's file, for expect-log; none when no tweak keeps one.
+    ScriptRunner(HostApp& app, SimScreen& screen, std::optional<std::string> logPath)
+        : app_(app), screen_(screen), logPath_(std::move(logPath)) {}
 
     // 0 when every command succeeded, 1 when one failed.
     int run(const std::vector<ScriptCommand>& commands);
 
   private:
     bool runCommand(const ScriptCommand& command);
+    // Waits until `holds` is true or the command's time has passed.
+    bool await(const ScriptCommand& command, const std::function<bool()>& holds,
+               const std::string& where);
+    // Runs the main loop a little while before `deadline`; false once it has passed.
+    bool awaitMore(MainRunLoop::Clock::time_point deadline);
     ScreenPicture picture();
-    std::string screenText();
     bool fail(const ScriptCommand& command, const std::string& why);
 
     HostApp& app_;
     SimScreen& screen_;
+    std::optional<std::string> logPath_;
     FingerTouches fingers_;
+    // Whether the app may have changed since the last picture.
+    bool changed_ = true;
 };

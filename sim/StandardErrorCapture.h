@@ -16,6 +16,9 @@ class StandardErrorCapture {
 
     // The complete lines written since the last call.
     std::vector<std::string> takeLines();
+    // The descriptor that becomes readable when something was written; -1 when nothing is
+    // captured.
+    int descriptor() const { return readEnd_; }
 
   private:
     int savedError_ = -1;

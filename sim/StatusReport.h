@@ -1,30 +1,52 @@
 #pragma once
 
-// The status lines below the app's window: the home folder, the loaded tweaks, the log path and
-// each account's media total, so that a person sees the automatic purge happen.
+// The status lines below the app's window, from the latest cache measurement: a failed write of
+// the settings or a log that cannot be written, each account's media total in the order the
+// base path lists them (the "Clear Cache" row measures the first), how old the measurement is,
+// the cache limit, what the automatic purge did, the log path, the loaded tweaks and the home
+// folder. Nothing here touches the file
+// system: the monitor measures in the background.
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/HostProcess.h"
-#include "sim/MediaTotals.h"
+#include "sim/CacheMonitor.h"
+
+struct LoadedTweaks {
+    std::vector<std::string> names;
+    // The folder they were loaded from.
+    std::string folder;
+    // When they were loaded: the automatic purge is due 2 seconds later.
+    MainRunLoop::Clock::time_point loadedAt;
+};
 
 class StatusReport {
   public:
-    // The cache is measured again when `refreshInterval` has passed since the last time.
-    StatusReport(HostProcessDescription host, std::vector<std::string> tweaks,
-                 std::optional<std::string> logPath, std::chrono::milliseconds refreshInterval);
+    StatusReport(HostProcessDescription host, LoadedTweaks tweaks,
+                 std::optional<std::string> logPath, const CacheMonitor& monitor);
 
-    std::vector<std::string> lines();
+    // At most `room` lines (at least one), the most important ones when not all fit, in the
+    // order they are shown.
+    std::vector<std::string> lines(MainRunLoop::Clock::time_point now, std::size_t room) const;
+    // How many lines there are to show.
+    std::size_t count(MainRunLoop::Clock::time_point now) const;
+    // How many measurements have ended: the lines change with each.
+    uint64_t measurements() const { return monitor_.count(); }
+    // When the lines change next by themselves (the measurement's age), at the latest.
+    MainRunLoop::Clock::time_point nextChange(MainRunLoop::Clock::time_point now) const;
 
   private:
+    struct Line {
+        std::string text;
+        int rank;  // lines of a lower rank are kept first when not all fit
+    };
+    std::vector<Line> allLines(MainRunLoop::Clock::time_point now) const;
+
     HostProcessDescription host_;
-    std::vector<std::string> tweaks_;
+    LoadedTweaks tweaks_;
     std::optional<std::string> logPath_;
-    std::chrono::milliseconds refreshInterval_;
-    std::optional<MainRunLoop::Clock::time_point> measuredAt_;
-    MediaTotals totals_;
+    const CacheMonitor& monitor_;
 };

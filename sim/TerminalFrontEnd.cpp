@@ -3,26 +3,36 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <set>
 
 #include "platform/uikit/UIWindow.h"
 #include "sim/HostApp.h"
+#include "sim/InputWatcher.h"
 #include "sim/ScreenActions.h"
 #include "sim/SimScreen.h"
 #include "sim/StandardErrorCapture.h"
+#include "sim/StatusReport.h"
+#include "sim/TerminalSignals.h"
 
 namespace {
 
-constexpr auto kTick = std::chrono::milliseconds(30);
-constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+using Clock = MainRunLoop::Clock;
+
 constexpr auto kMessageShown = std::chrono::seconds(6);
+// How often a turning spinner, or the time fingers have been down, changes on screen.
+constexpr auto kMotionStep = std::chrono::milliseconds(100);
+constexpr auto kLongestSleep = std::chrono::seconds(1);
 constexpr int kWheelLines = 3;
 constexpr int kControlC = 3;
 constexpr int kEscape = 27;
+constexpr int kInterruptedStatus = 128 + SIGINT;
 constexpr short kRedPair = 1;
 constexpr short kBluePair = 2;
 
@@ -32,6 +42,12 @@ void useUtf8Characters() {
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
         std::setlocale(LC_CTYPE, "C.UTF-8");
     }
+}
+
+// NO_COLOR, when set to anything, asks for no colours.
+bool coloursWanted() {
+    const char* noColour = std::getenv("NO_COLOR");
+    return (noColour == nullptr || *noColour == '\0') && has_colors();
 }
 
 attr_t attributesOf(const CellStyle& style) {
@@ -48,8 +64,8 @@ attr_t attributesOf(const CellStyle& style) {
     return attributes;
 }
 
-short pairOf(const CellStyle& style) {
-    if (!has_colors()) {
+short pairOf(const CellStyle& style, bool colours) {
+    if (!colours) {
         return 0;
     }
     switch (style.colour) {
@@ -61,6 +77,10 @@ short pairOf(const CellStyle& style) {
             break;
     }
     return 0;
+}
+
+bool sameCell(const Cell& a, const Cell& b) {
+    return a.character == b.character && a.style == b.style;
 }
 
 }  // namespace
@@ -83,142 +103,230 @@ int TerminalFrontEnd::run() {
         set_escdelay(25);
         mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
         mouseinterval(0);
-        if (has_colors()) {
+        colours_ = coloursWanted();
+        if (colours_) {
             start_color();
             use_default_colors();
             init_pair(kRedPair, COLOR_RED, -1);
             init_pair(kBluePair, COLOR_BLUE, -1);
         }
+        TerminalSignals signals;
+        InputWatcher watcher({STDIN_FILENO, capture.descriptor(), signals.descriptor()});
+        UIWindow& window = *app_.window();
 
-        auto drawnAt = MainRunLoop::Clock::now();
+        uint64_t measurements = status_.measurements();
         draw();
-        while (!quit_) {
-            MainRunLoop::runOnce(kTick);
-            for (std::string& line : capture.takeLines()) {
-                message_ = std::move(line);
-                messageAt_ = MainRunLoop::Clock::now();
-            }
+        while (!exitStatus_) {
+            const Clock::time_point wake = nextChange(Clock::now());
+            const auto timeout =
+                std::clamp(std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()),
+                           std::chrono::milliseconds(0),
+                           std::chrono::duration_cast<std::chrono::milliseconds>(kLongestSleep));
             bool changed = false;
-            for (int key = getch(); key != ERR && !quit_; key = getch()) {
-                handleKey(key);
+            if (MainRunLoop::runOnce(timeout) > 0) {
+                screen_.invalidate();
                 changed = true;
             }
-            if (changed || MainRunLoop::Clock::now() - drawnAt >= kRedrawInterval) {
+            if (watcher.ready()) {
+                for (const int signal : signals.take()) {
+                    if (signal == SIGWINCH) {
+                        winsize size{};
+                        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+                            resize_term(size.ws_row, size.ws_col);
+                        }
+                        shown_.reset();
+                    } else {
+                        quit(128 + signal);
+                    }
+                }
+                for (std::string& line : capture.takeLines()) {
+                    message_ = std::move(line);
+                    messageAt_ = Clock::now();
+                }
+                for (int key = getch(); key != ERR && !exitStatus_; key = getch()) {
+                    handleKey(key);
+                }
+                if (watcher.hungUp()) {
+                    quit(128 + SIGHUP);
+                }
+                watcher.resume();
+                changed = true;
+            }
+            if (fingers_.update(window, Clock::now())) {
+                screen_.invalidate();
+                changed = true;
+            }
+            if (status_.measurements() != measurements) {
+                measurements = status_.measurements();
+                changed = true;
+            }
+            if (!exitStatus_ && (changed || Clock::now() >= wake)) {
                 draw();
-                drawnAt = MainRunLoop::Clock::now();
             }
         }
-        endwin();
     }
+    endwin();
     delscreen(terminal);
-    return 0;
+    return *exitStatus_;
+}
+
+Clock::time_point TerminalFrontEnd::nextChange(Clock::time_point now) const {
+    Clock::time_point next = status_.nextChange(now);
+    if ((picture_ && picture_->animating) || fingers_.down()) {
+        next = std::min(next, now + kMotionStep);
+    }
+    if (const std::optional<Clock::time_point> lift = fingers_.liftAt()) {
+        next = std::min(next, *lift);
+    }
+    if (!message_.empty() && now - messageAt_ < kMessageShown) {
+        next = std::min(next, messageAt_ + kMessageShown);
+    }
+    return next;
 }
 
 void TerminalFrontEnd::draw() {
     int rows = 0;
     int columns = 0;
     getmaxyx(stdscr, rows, columns);
-    std::set<const void*> before;
-    if (picture_) {
-        for (const TapTarget& target : picture_->targets) {
-            before.insert(target.identity);
-        }
+    picture_.emplace(screen_.draw(columns, rows, note(Clock::now()), &focus_));
+    ScreenCanvas canvas = picture_->canvas;
+    if (help_.shown()) {
+        help_.draw(canvas);
     }
-    picture_.emplace(screen_.draw(columns, rows, note()));
-
-    // The focus stays on the same object, else on something showing the same text, else at the
-    // same place; on a new layer (a menu, an alert) it starts at the top.
-    const std::vector<TapTarget>& targets = picture_->targets;
-    bool sameLayer = false;
-    std::optional<std::size_t> found;
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        sameLayer = sameLayer || before.contains(targets[i].identity);
-        if (!found && targets[i].identity == focusIdentity_) {
-            found = i;
-        }
+    const bool whole =
+        !shown_ || shown_->width() != canvas.width() || shown_->height() != canvas.height();
+    if (whole) {
+        clearok(stdscr, TRUE);
     }
-    for (std::size_t i = 0; !found && i < targets.size(); ++i) {
-        if (!focusText_.empty() && targets[i].texts.front() == focusText_) {
-            found = i;
-        }
-    }
-    if (found) {
-        focusIndex_ = *found;
-    } else if (!sameLayer) {
-        focusIndex_ = 0;
-    }
-    if (!targets.empty()) {
-        focusIndex_ = std::min(focusIndex_, targets.size() - 1);
-        focusIdentity_ = targets[focusIndex_].identity;
-        focusText_ = targets[focusIndex_].texts.front();
-        picture_->canvas.highlight(targets[focusIndex_].highlight);
-    }
-
-    const ScreenCanvas& canvas = picture_->canvas;
     for (int row = 0; row < std::min(rows, canvas.height()); ++row) {
         for (int column = 0; column < std::min(columns, canvas.width()); ++column) {
             const Cell& cell = canvas.at(column, row);
+            if (!whole && sameCell(cell, shown_->at(column, row))) {
+                continue;
+            }
             const wchar_t text[2] = {static_cast<wchar_t>(cell.character), L'\0'};
             cchar_t drawn;
-            setcchar(&drawn, text, attributesOf(cell.style), pairOf(cell.style), nullptr);
+            setcchar(&drawn, text, attributesOf(cell.style), pairOf(cell.style, colours_), nullptr);
             mvadd_wch(row, column, &drawn);
         }
     }
     wnoutrefresh(stdscr);
     doupdate();
+    shown_ = std::move(canvas);
 }
 
 void TerminalFrontEnd::handleKey(int key) {
+    if (key == kControlC) {
+        quit(kInterruptedStatus);
+        return;
+    }
+    if (help_.shown()) {
+        handleHelpKey(key);
+        return;
+    }
     UIWindow& window = *app_.window();
+    const Clock::time_point now = Clock::now();
     switch (key) {
         case 'q':
         case 'Q':
-        case kControlC:
-            quit_ = true;
+            quit(0);
             return;
         case 'f':
+            fingers_.hold(window, now);
+            screen_.invalidate();
+            return;
         case 'F':
-            toggleFingers();
+            fingers_.toggleKeep(window, now);
+            screen_.invalidate();
+            return;
+        case '?':
+        case KEY_F(1):
+            help_.show();
             return;
         case KEY_UP:
-            if (!scrollText(-1)) {
-                moveFocus(-1);
+            if (!scrollText(-1) && picture_) {
+                focus_.move(*picture_, -1);
             }
             return;
         case KEY_DOWN:
-            if (!scrollText(1)) {
-                moveFocus(1);
+            if (!scrollText(1) && picture_) {
+                focus_.move(*picture_, 1);
             }
             return;
         case KEY_LEFT:
         case KEY_BTAB:
-            moveFocus(-1);
+            if (picture_) {
+                focus_.move(*picture_, -1);
+            }
             return;
         case KEY_RIGHT:
         case '\t':
-            moveFocus(1);
+            if (picture_) {
+                focus_.move(*picture_, 1);
+            }
             return;
         case KEY_PPAGE:
-            scrollText(-(picture_ ? picture_->canvas.height() / 2 : 1));
+            scrollText(-textPage());
             return;
         case KEY_NPAGE:
-            scrollText(picture_ ? picture_->canvas.height() / 2 : 1);
+            scrollText(textPage());
+            return;
+        case KEY_HOME:
+            scrollText(INT64_MIN);
+            return;
+        case KEY_END:
+            scrollText(INT64_MAX);
             return;
         case '\n':
         case '\r':
         case ' ':
         case KEY_ENTER:
-            tapFocused();
+            activateFocused();
+            screen_.invalidate();
             return;
         case kEscape:
         case KEY_BACKSPACE:
         case 127:
             escape(window);
+            screen_.invalidate();
             return;
         case KEY_MOUSE:
             handleMouse();
             return;
+        case KEY_RESIZE:
+            shown_.reset();
+            return;
         default:
+            return;
+    }
+}
+
+void TerminalFrontEnd::handleHelpKey(int key) {
+    switch (key) {
+        case KEY_UP:
+            help_.scrollBy(-1);
+            return;
+        case KEY_DOWN:
+            help_.scrollBy(1);
+            return;
+        case KEY_PPAGE:
+            help_.scrollBy(-help_.page());
+            return;
+        case KEY_NPAGE:
+        case ' ':
+            help_.scrollBy(help_.page());
+            return;
+        case KEY_RESIZE:
+            shown_.reset();
+            return;
+        case KEY_MOUSE: {
+            MEVENT ignored;
+            getmouse(&ignored);
+            return;
+        }
+        default:
+            // Any other key closes the help.
+            help_.hide();
             return;
     }
 }
@@ -240,60 +348,53 @@ void TerminalFrontEnd::handleMouse() {
         return;
     }
     if (const TapTarget* target = picture_->targetAt(event.x, event.y)) {
-        focusIdentity_ = target->identity;
-        focusText_ = target->texts.front();
+        focus_.focusOn(*picture_, *target);
         target->tap();
     } else if (app_.window()->openMenu() != nullptr) {
         // A tap beside an open menu closes it.
         app_.window()->dismissMenu();
     }
+    screen_.invalidate();
 }
 
-void TerminalFrontEnd::moveFocus(int step) {
-    if (!picture_ || picture_->targets.empty()) {
+void TerminalFrontEnd::activateFocused() {
+    if (!picture_) {
         return;
     }
-    const auto count = static_cast<long>(picture_->targets.size());
-    const long next = ((static_cast<long>(focusIndex_) + step) % count + count) % count;
-    focusIndex_ = static_cast<std::size_t>(next);
-    focusIdentity_ = picture_->targets[focusIndex_].identity;
-    focusText_ = picture_->targets[focusIndex_].texts.front();
-}
-
-void TerminalFrontEnd::tapFocused() {
-    if (picture_ && focusIndex_ < picture_->targets.size()) {
-        picture_->targets[focusIndex_].tap();
+    if (const TapTarget* target = focus_.focused(*picture_)) {
+        if (target->activate) {
+            target->activate();
+        } else {
+            target->tap();
+        }
     }
 }
 
-bool TerminalFrontEnd::scrollText(int lines) {
+bool TerminalFrontEnd::scrollText(int64_t lines) {
     if (!picture_ || picture_->scrollRegions.empty()) {
         return false;
     }
     const ScrollRegion& region = picture_->scrollRegions.back();
-    int& offset = screen_.state().scrollOffsets[region.identity];
-    offset = std::clamp(offset + lines, 0, region.maximumOffset);
+    int64_t& offset = screen_.state().scrollOffsets[region.identity];
+    lines = std::clamp(lines, -region.maximumOffset, region.maximumOffset);
+    offset = std::clamp<int64_t>(offset + lines, 0, region.maximumOffset);
     return true;
 }
 
-void TerminalFrontEnd::toggleFingers() {
-    UIWindow& window = *app_.window();
-    if (fingers_.fingersDown() > 0) {
-        fingers_.liftAll(window);
-    } else {
-        fingers_.touchDown(window, 4);
+int64_t TerminalFrontEnd::textPage() const {
+    if (!picture_ || picture_->scrollRegions.empty()) {
+        return 0;
     }
+    return std::max(1, picture_->scrollRegions.back().area.height - 1);
 }
 
-std::string TerminalFrontEnd::note() const {
-    if (fingers_.fingersDown() > 0) {
-        char held[64];
-        std::snprintf(held, sizeof held, "%zu fingers down for %.1f s (f lifts them)",
-                      fingers_.fingersDown(), UIEvent::currentTimestamp() - fingers_.downSince());
-        return held;
+std::string TerminalFrontEnd::note(Clock::time_point now) const {
+    if (fingers_.down()) {
+        return fingers_.note(now);
     }
-    if (!message_.empty() && MainRunLoop::Clock::now() - messageAt_ < kMessageShown) {
+    if (!message_.empty() && now - messageAt_ < kMessageShown) {
         return message_;
     }
-    return "f: four fingers   arrows, Enter: tap   Esc: back   q: quit";
+    return "f: hold four fingers (a second opens the settings)  F: keep them down  ?: keys  "
+           "q: quit";
 }

@@ -13,9 +13,11 @@
 #include <iostream>
 #include <optional>
 
+#include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/HostProcess.h"
 #include "platform/uikit/TextMetrics.h"
 #include "platform/uikit/UIKitClasses.h"
+#include "sim/CacheMonitor.h"
 #include "sim/DemoSandbox.h"
 #include "sim/HostApp.h"
 #include "sim/Script.h"
@@ -30,6 +32,10 @@
 namespace {
 
 constexpr int kUsageError = 2;
+// The pause between two measurements of the cache, at the least: a person reads the status
+// lines every second or so; a script waits for them.
+constexpr auto kMeasurePause = std::chrono::seconds(1);
+constexpr auto kScriptMeasurePause = std::chrono::milliseconds(250);
 
 int usageError(const std::string& message) {
     std::fprintf(stderr,
@@ -177,16 +183,24 @@ int main(int argc, char** argv) {
     }
     HostProcess::set(host);
 
+    // The first measurement of the cache starts before any tweak is loaded: it shows what the
+    // automatic purge found.
+    CacheMonitor monitor(host, options->script ? kScriptMeasurePause : kMeasurePause);
+    monitor.start();
+
     // The toolkit's classes exist before any tweak looks for them, as on the device.
     registerUIKitClasses();
     const std::vector<LoadedTweak> tweaks =
         loadTweaks(options->tweaks, host.bundleIdentifier.value(), executableName(argv[0]));
-    std::vector<std::string> names;
+    LoadedTweaks loaded{{}, options->tweaks, MainRunLoop::Clock::now()};
     for (const LoadedTweak& tweak : tweaks) {
-        names.push_back(tweak.name);
+        loaded.names.push_back(tweak.name);
     }
-    StatusReport status(host, names, tweakLogFilePath(tweaks),
-                        options->script ? std::chrono::milliseconds(0) : std::chrono::seconds(1));
+    const std::optional<std::string> logPath = tweakLogFilePath(tweaks);
+    if (logPath) {
+        monitor.setLogPath(*logPath);
+    }
+    StatusReport status(host, std::move(loaded), logPath, monitor);
 
     HostApp app;
     if (!app.launch({80 * kCharacterWidth, 18 * kLineHeight})) {
@@ -194,10 +208,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     SimScreen screen(app, status);
+    screen.state().beforeMenuPick = [&monitor] { monitor.notePick(); };
     if (options->script) {
-        return ScriptRunner(app, screen).run(script);
+        return ScriptRunner(app, screen, logPath).run(script);
     }
-    const int result = TerminalFrontEnd(app, screen).run();
+    const int result = TerminalFrontEnd(app, screen, status).run();
     if (!options->home) {
         std::printf("The demo sandbox stays in %s; remove it when done.\n", home.c_str());
     }

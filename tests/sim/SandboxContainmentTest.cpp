@@ -49,6 +49,7 @@ TEST_P(SandboxContainmentTest, NothingOutsideTheSandboxChanges) {
                                   "expect 209.7 MB ▾\n"
                                   "tap Clear Cache\n"
                                   "tap OK\n"
+                                  "expect-log Deleted:\n"
                                   "tap Check Debug Logs\n"
                                   "expect Deleted:\n",
                                   {"HOME=" + decoy, "TMPDIR=" + temporary});

@@ -15,6 +15,7 @@ namespace {
 struct ErrorCase {
     std::string name;
     std::vector<std::string> arguments;  // after --home
+    // On standard input; none for a usage error, which is found before any input is read.
     std::string script;
     int exitCode;
     std::vector<std::string> said;  // on standard error
@@ -59,38 +60,38 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--group takes ID=DIR"}},
         ErrorCase{"HomeThatDoesNotExist",
                   {"--home", "/nonexistent/kelvane"},
-                  "quit\n",
+                  "",
                   2,
                   {"--home /nonexistent/kelvane does not exist"}},
         ErrorCase{"HomeThatIsAFile",
                   {"--home=/etc/passwd"},
-                  "quit\n",
+                  "",
                   2,
                   {"--home /etc/passwd is not a folder"}},
         ErrorCase{"TweaksThatDoNotExist",
                   {"--tweaks", "/nonexistent/tweaks"},
-                  "quit\n",
+                  "",
                   2,
                   {"--tweaks /nonexistent/tweaks does not exist"}},
         ErrorCase{"GroupContainerThatDoesNotExist",
                   {"--group=group.ph.telegra.Telegraph=/nonexistent/group"},
-                  "quit\n",
+                  "",
                   2,
                   {"the container /nonexistent/group of --group group.ph.telegra.Telegraph does "
                    "not exist"}},
         ErrorCase{"BundleIdentifierClimbingOut",
                   {"--bundle-id", "../../../x"},
-                  "quit\n",
+                  "",
                   2,
                   {"--bundle-id \"../../../x\" is not a bundle identifier"}},
         ErrorCase{"BundleIdentifierWithASlash",
                   {"--bundle-id=ph.telegra/Telegraph"},
-                  "quit\n",
+                  "",
                   2,
                   {"--bundle-id \"ph.telegra/Telegraph\" is not a bundle identifier"}},
         ErrorCase{"BundleIdentifierDotDot",
                   {"--bundle-id", ".."},
-                  "quit\n",
+                  "",
                   2,
                   {"--bundle-id \"..\" is not a bundle identifier"}},
         ErrorCase{"MissingScriptFile",

@@ -71,16 +71,64 @@ TEST_F(ScriptFlowTest, TheAutomaticPurgeClearsTheAccountOverTheLimitAfterTwoSeco
     const std::string underLine =
         statusLine(under->name, under->totalBytes, under->purgeable.size() + under->kept.size());
 
-    SubprocessResult run = this->run("wait 1.5\nscreen\nexpect \"" + overAfter + "\" 10\nscreen\n");
+    SubprocessResult run =
+        this->run("wait 1.5\nscreen\nexpect-status \"" + overAfter + "\" 10\nscreen\n");
 
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    const std::size_t second = run.output.rfind("Home    ");
-    const std::string before = run.output.substr(0, second);
-    const std::string after = run.output.substr(second);
-    EXPECT_NE(before.find(overBefore), std::string::npos) << "purged before its time\n" << before;
-    EXPECT_NE(after.find(overAfter), std::string::npos) << after;
-    EXPECT_NE(after.find(underLine), std::string::npos) << after;
+    const std::vector<std::string> shown = screensOf(run.output);
+    ASSERT_EQ(shown.size(), 2u) << run.output;
+    EXPECT_NE(shown[0].find(overBefore), std::string::npos) << "purged before its time\n"
+                                                            << shown[0];
+    EXPECT_NE(shown[0].find("Purge   due at 2 s: " + over->name + " (" +
+                            formatSize(over->totalBytes) + ") is over 104.9 MB"),
+              std::string::npos)
+        << shown[0];
+    EXPECT_NE(shown[1].find(overAfter), std::string::npos) << shown[1];
+    EXPECT_NE(shown[1].find(underLine), std::string::npos) << shown[1];
+    EXPECT_NE(shown[1].find("Purge   cleared " + over->name + ": " +
+                            std::to_string(over->purgeable.size()) + " files, " +
+                            formatSize(over->totalBytes - over->keptBytes) + " (over 104.9 MB)"),
+              std::string::npos)
+        << shown[1];
     EXPECT_EQ(filetree::snapshot(base), expected);
+}
+
+TEST_F(ScriptFlowTest, TheStatusLinesMarkTheAccountTheSizeReportMeasuresAndShowTheLimit) {
+    storeLimit(kLargestLimit);
+
+    SubprocessResult run = this->run(
+        "expect-status \"Limit   1.07 GB (stored: 1073741824 bytes)\"\n"
+        "expect-status \"Purge   left every account alone: all were under 1.07 GB\" 10\n"
+        "press 4 1.2\n"
+        "tap 1.07 GB ▾\n"
+        "tap 314.6 MB\n"
+        "expect-status \"Limit   314.6 MB (stored: 314572800 bytes)\"\n"
+        "screen\n");
+
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    // The first account the base path lists is the one the "Clear Cache" row measures.
+    const MediaAccount& first = accounts[0];
+    const std::vector<std::string> media = linesWith(run.output, " entries");
+    ASSERT_EQ(media.size(), 2u) << run.output;
+    EXPECT_EQ(media[0], "Media   " + statusLine(first.name, first.totalBytes,
+                                                first.purgeable.size() + first.kept.size()));
+    EXPECT_EQ(linesWith(run.output, "; the Clear Cache row shows the first").size(), 1u)
+        << run.output;
+    const std::vector<std::string> row = linesWith(run.output, "✗ Clear Cache");
+    ASSERT_EQ(row.size(), 1u) << run.output;
+    EXPECT_NE(row[0].find(formatSize(first.totalBytes)), std::string::npos) << run.output;
+}
+
+TEST_F(ScriptFlowTest, ExpectLooksAtTheWindowAndExpectStatusAtTheStatusLines) {
+    const std::string size = formatSize(under->totalBytes);
+
+    SubprocessResult inWindow = run("expect \"" + size + "\" 1\n");
+    SubprocessResult inStatus = run("expect-status \"" + size + "\" 5\n");
+
+    EXPECT_EQ(inWindow.exitCode, 1) << inWindow.errors;
+    EXPECT_NE(inWindow.errors.find("was not on screen within 1 s"), std::string::npos)
+        << inWindow.errors;
+    EXPECT_EQ(inStatus.exitCode, 0) << inStatus.errors;
 }
 
 TEST_F(ScriptFlowTest, FourFingersHeldForASecondOpenTheSettingsScreenWithTheSize) {
@@ -89,7 +137,7 @@ TEST_F(ScriptFlowTest, FourFingersHeldForASecondOpenTheSettingsScreenWithTheSize
     const uint64_t size = &first == over ? first.keptBytes : first.totalBytes;
     const std::string overAfter = statusLine(over->name, over->keptBytes, over->kept.size());
 
-    SubprocessResult run = this->run("expect \"" + overAfter +
+    SubprocessResult run = this->run("expect-status \"" + overAfter +
                                      "\" 10\n"
                                      "press 4 1.2\n"
                                      "expect Kelvane\n"
@@ -99,9 +147,8 @@ TEST_F(ScriptFlowTest, FourFingersHeldForASecondOpenTheSettingsScreenWithTheSize
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const std::vector<std::string> title = linesWith(run.output, "Kelvane");
     ASSERT_EQ(title.size(), 1u) << run.output;
-    const std::vector<std::string> row = linesWith(run.output, "Clear Cache");
+    const std::vector<std::string> row = linesWith(run.output, "✗ Clear Cache");
     ASSERT_EQ(row.size(), 1u) << run.output;
-    EXPECT_NE(row[0].find("✗ Clear Cache"), std::string::npos) << row[0];
     EXPECT_NE(row[0].find(formatSize(size)), std::string::npos) << row[0];
     EXPECT_EQ(linesWith(run.output, "⚙ Max Cache Size").size(), 1u) << run.output;
     EXPECT_EQ(linesWith(run.output, "104.9 MB ▾").size(), 1u) << run.output;
@@ -115,7 +162,7 @@ TEST_F(ScriptFlowTest, APressReleasedBeforeASecondOrWithTooFewFingersOpensNothin
 
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.output.find("Kelvane"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("Clear Cache"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("✗ Clear Cache"), std::string::npos) << run.output;
 }
 
 TEST_F(ScriptFlowTest, APickedLimitIsMarkedShownAndSurvivesARestart) {
@@ -166,7 +213,11 @@ TEST_F(ScriptFlowTest, ClearCacheRemovesEveryPurgeableFileAndTheLogViewerShowsTh
         "tap Check Debug Logs\n"
         "expect Debug Logs\n"
         "expect Deleted:\n"
-        "screen\n");
+        "screen\n"
+        // The log queue appends in the order of the calls: once the last removal is in the
+        // file, every one is.
+        "expect-log \"Deleted: " +
+        accounts.back().purgeable.back() + "\" 30\n");
 
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(filetree::snapshot(base), expected);

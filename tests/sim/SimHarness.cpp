@@ -72,3 +72,20 @@ std::vector<std::string> linesWith(const std::string& text, const std::string& p
     }
     return lines;
 }
+
+std::vector<std::string> screensOf(const std::string& output, std::size_t skippedLines) {
+    constexpr std::size_t kScreenRows = 24;
+    std::vector<std::string> screens;
+    std::istringstream stream(output);
+    std::size_t number = 0;
+    for (std::string line; std::getline(stream, line); ++number) {
+        if (number < skippedLines) {
+            continue;
+        }
+        if ((number - skippedLines) % kScreenRows == 0) {
+            screens.emplace_back();
+        }
+        screens.back() += line + "\n";
+    }
+    return screens;
+}

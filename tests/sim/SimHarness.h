@@ -34,5 +34,9 @@ std::string formatSize(uint64_t bytes);
 // The status line the stand-in shows for an account holding `bytes` in `entries` entries.
 std::string statusLine(const std::string& account, uint64_t bytes, std::size_t entries);
 
+// The screens that `screen` printed in script mode (80 by 24 cells each), after the first
+// `skippedLines` lines of the output.
+std::vector<std::string> screensOf(const std::string& output, std::size_t skippedLines = 0);
+
 // The lines of `text` that hold `part`.
 std::vector<std::string> linesWith(const std::string& text, const std::string& part);

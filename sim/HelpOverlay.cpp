@@ -1,0 +1,80 @@
+#include "sim/HelpOverlay.h"
+
+#include <algorithm>
+
+#include "sim/Utf8.h"
+#include "sim/WordWrap.h"
+
+namespace {
+
+constexpr int kKeyColumn = 14;
+
+int cellsIn(std::string_view text) {
+    return static_cast<int>(decodeUtf8(text).size());
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string, std::string>>& HelpOverlay::keys() {
+    static const std::vector<std::pair<std::string, std::string>> list = {
+        {"f",
+         "four fingers touch down on the window and lift by themselves after 1.2 s, or "
+         "once f stops repeating: a hold of one second opens the settings screen"},
+        {"F", "four fingers touch down and stay until F comes again, for holds of any length"},
+        {"arrows, Tab",
+         "move the focus between rows, buttons, menu items and alert actions; "
+         "Up and Down scroll a long text instead"},
+        {"Enter, Space",
+         "tap what has the focus; on a row with a button (Max Cache Size), "
+         "tap its button"},
+        {"PgUp, PgDn", "scroll a long text, or this help, by a page"},
+        {"Home, End", "go to the start or the end of a long text"},
+        {"Esc, Backspace", "close the menu, cancel the alert, go back, or dismiss the screen"},
+        {"?, F1", "show or hide this help"},
+        {"q", "quit (Ctrl-C quits too, with exit status 130)"},
+        {"mouse", "a click taps what it hits; the wheel scrolls a long text"},
+    };
+    return list;
+}
+
+void HelpOverlay::scrollBy(int lines) {
+    offset_ = std::clamp(offset_ + lines, 0, std::max(0, lines_ - page_));
+}
+
+void HelpOverlay::draw(ScreenCanvas& canvas) {
+    const CellRect box = canvas.bounds();
+    const int textWidth = box.width - 4 - kKeyColumn - 1;
+    if (box.width < 8 || box.height < 4 || textWidth < 4) {
+        return;
+    }
+    std::vector<std::string> lines =
+        wrapWords("Keys of kelvane-sim (any other key closes this)", box.width - 4);
+    lines.emplace_back();
+    for (const auto& [key, meaning] : keys()) {
+        const std::vector<std::string> wrapped = wrapWords(meaning, textWidth);
+        for (std::size_t i = 0; i < wrapped.size(); ++i) {
+            std::string line = i == 0 ? key : "";
+            line += std::string(
+                static_cast<std::size_t>(std::max(1, kKeyColumn + 1 - cellsIn(line))), ' ');
+            lines.push_back(line + wrapped[i]);
+        }
+    }
+    lines_ = static_cast<int>(lines.size());
+    page_ = std::max(1, box.height - 2);
+    offset_ = std::clamp(offset_, 0, std::max(0, lines_ - page_));
+
+    canvas.fill(box, U' ', CellStyle{});
+    canvas.box(box, CellStyle{});
+    const CellRect inside{box.column + 2, box.row + 1, box.width - 4, box.height - 2};
+    for (int row = 0; row < page_ && offset_ + row < lines_; ++row) {
+        canvas.write(inside.column, inside.row + row,
+                     lines[static_cast<std::size_t>(offset_ + row)],
+                     CellStyle{.bold = offset_ + row == 0}, inside);
+    }
+    if (offset_ > 0) {
+        canvas.write(box.right() - 2, box.row, "▲", CellStyle{}, box);
+    }
+    if (offset_ + page_ < lines_) {
+        canvas.write(box.right() - 2, box.bottom() - 1, "▼", CellStyle{}, box);
+    }
+}
