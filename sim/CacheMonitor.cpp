@@ -50,11 +50,14 @@ std::optional<std::string> logWriteProblem(const std::string& path) {
     if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) {
         const std::string folder = path.substr(0, path.rfind('/'));
         if (auto problem = writeProblem(folder)) {
-            return "it does not exist, and its folder cannot be written: " + *problem;
+            return "cannot be created (" + *problem + ")";
         }
-        return std::string("it does not exist");
+        return std::string("is missing");
     }
-    return writeProblem(path);
+    if (auto problem = writeProblem(path)) {
+        return "cannot be written (" + *problem + ")";
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -62,6 +65,8 @@ std::optional<std::string> logWriteProblem(const std::string& path) {
 struct CacheMonitor::State {
     HostProcessDescription host;
     std::chrono::milliseconds shortestPause;
+    // The preferences file, from the home folder and as a whole path.
+    std::string preferencesFile;
     std::string preferencesPath;
 
     mutable std::mutex mutex;
@@ -86,9 +91,10 @@ CacheMonitor::CacheMonitor(HostProcessDescription host, std::chrono::millisecond
     : state_(std::make_shared<State>()) {
     state_->host = std::move(host);
     state_->shortestPause = shortestPause;
-    state_->preferencesPath = stringByAppendingPathComponent(
-        stringByAppendingPathComponent(state_->host.homeFolder.value_or(""), "Library/Preferences"),
-        state_->host.bundleIdentifier.value_or("") + ".plist");
+    state_->preferencesFile =
+        "Library/Preferences/" + state_->host.bundleIdentifier.value_or("") + ".plist";
+    state_->preferencesPath = stringByAppendingPathComponent(state_->host.homeFolder.value_or(""),
+                                                             state_->preferencesFile);
 }
 
 CacheMonitor::~CacheMonitor() {
@@ -156,10 +162,8 @@ void CacheMonitor::measure(const std::shared_ptr<State>& state) {
         }
         if (state->pendingPick && measurement.startedAt > state->pendingPick->at) {
             const State::Pick& pick = *state->pendingPick;
-            if (!preferences) {
-                state->settingsProblem = state->preferencesPath + " does not exist";
-            } else if (pick.beforeKnown && preferences == pick.before) {
-                state->settingsProblem = state->preferencesPath + " was not written";
+            if (!preferences || (pick.beforeKnown && preferences == pick.before)) {
+                state->settingsProblem = "the picked limit did not reach " + state->preferencesFile;
             } else {
                 state->settingsProblem.reset();
             }

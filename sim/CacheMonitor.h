@@ -32,9 +32,10 @@ struct CacheMeasurement {
     MediaTotals totals;
     // The raw stored "maxCacheLimit": 0 when nothing is stored.
     int64_t storedLimit = 0;
-    // Why the log file cannot be written now; none when it can (or there is no log).
+    // What keeps the log file from being written now ("cannot be written (the disk is full)");
+    // none when it can be (or there is no log).
     std::optional<std::string> logProblem;
-    // Why the limit picked last did not reach the preferences file; none when it did, or when
+    // That the limit picked last did not reach the preferences file; none when it did, or when
     // nothing was picked.
     std::optional<std::string> settingsProblem;
 };

@@ -46,8 +46,7 @@ std::vector<StatusReport::Line> StatusReport::allLines(MainRunLoop::Clock::time_
     const std::optional<CacheMeasurement> latest = monitor_.latest();
     std::vector<Line> lines;
     if (latest && latest->settingsProblem) {
-        lines.push_back(
-            {"Saving  the limit just picked was not saved: " + *latest->settingsProblem, 0});
+        lines.push_back({"Saving  " + *latest->settingsProblem, 0});
     }
     if (!latest) {
         lines.push_back({"Media   measuring…", 1});
@@ -89,7 +88,7 @@ std::vector<StatusReport::Line> StatusReport::allLines(MainRunLoop::Clock::time_
     }
     std::string log = "Log     " + logPath_.value_or("none: no loaded tweak keeps one");
     if (latest && latest->logProblem) {
-        log += ": cannot be written (" + *latest->logProblem + ")";
+        log = "Log     " + *latest->logProblem + ": " + logPath_.value_or("");
     }
     lines.push_back({std::move(log), latest && latest->logProblem ? 0 : 5});
     std::string tweaks;
