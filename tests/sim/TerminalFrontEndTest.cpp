@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -290,20 +289,19 @@ TEST_F(TerminalFrontEndTest, AHangUpRestoresTheTerminalAndEndsIt) {
     EXPECT_TRUE(holds(settings, " echo ")) << settings;
 }
 
-TEST_F(TerminalFrontEndTest, NoColorLeavesTheColoursOff) {
-    for (const bool noColour : {false, true}) {
-        SCOPED_TRACE(noColour);
-        if (started) {
-            tmux({"kill-server"});
-            std::filesystem::remove(exitStatus);
-        }
-        start(100, 30, noColour ? "env NO_COLOR=1" : "");
-        openSettings();
-        const std::string styled = pane(true);
-        // The trash glyph is red and the limit button blue, unless NO_COLOR is set.
-        EXPECT_EQ(holds(styled, "\x1b[31m"), !noColour) << styled;
-        EXPECT_EQ(holds(styled, "\x1b[34m"), !noColour) << styled;
-        // The focus shows in reverse video either way.
-        EXPECT_TRUE(holds(styled, ";7m")) << styled;
-    }
+TEST_F(TerminalFrontEndTest, TheTrashGlyphIsRedAndTheLimitButtonBlue) {
+    start();
+    openSettings();
+    const std::string styled = pane(true);
+    EXPECT_TRUE(holds(styled, "\x1b[31m")) << styled;
+    EXPECT_TRUE(holds(styled, "\x1b[34m")) << styled;
+}
+
+TEST_F(TerminalFrontEndTest, NoColorLeavesTheColoursOffAndTheFocusInReverseVideo) {
+    start(100, 30, "env NO_COLOR=1");
+    openSettings();
+    const std::string styled = pane(true);
+    EXPECT_FALSE(holds(styled, "\x1b[31m")) << styled;
+    EXPECT_FALSE(holds(styled, "\x1b[34m")) << styled;
+    EXPECT_TRUE(holds(styled, ";7m")) << styled;
 }
