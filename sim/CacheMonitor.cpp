@@ -8,14 +8,38 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NSStringPath.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "sim/MediaWatch.h"
 
 namespace {
 
 constexpr int kPauseFactor = 10;
+// However quiet inotify is, the folders are walked again this often.
+constexpr auto kLongestWithoutWalk = std::chrono::minutes(5);
+
+bool sameAs(const CacheMeasurement& a, const CacheMeasurement& b) {
+    return a.walkedAt == b.walkedAt && a.totals == b.totals && a.storedLimit == b.storedLimit &&
+           a.logProblem == b.logProblem && a.settingsProblem == b.settingsProblem;
+}
+
+// The folders whose changes change the totals: the data folder, and each account's postbox and
+// media folder.
+std::vector<std::string> watchedFolders(const MediaTotals& totals) {
+    std::vector<std::string> folders;
+    if (totals.basePath) {
+        folders.push_back(*totals.basePath);
+        for (const AccountMedia& account : totals.accounts) {
+            const std::string postbox = *totals.basePath + "/" + account.account + "/postbox";
+            folders.push_back(postbox);
+            folders.push_back(postbox + "/media");
+        }
+    }
+    return folders;
+}
 
 std::optional<FileIdentity> identityOf(const std::string& path) {
     struct stat status {};
@@ -68,6 +92,8 @@ struct CacheMonitor::State {
     // The preferences file, from the home folder and as a whole path.
     std::string preferencesFile;
     std::string preferencesPath;
+    // Used by the round under way only.
+    MediaWatch watch;
 
     mutable std::mutex mutex;
     bool stopped = false;
@@ -75,16 +101,27 @@ struct CacheMonitor::State {
     std::optional<CacheMeasurement> first;
     std::optional<CacheMeasurement> latest;
     uint64_t count = 0;
-    // The preferences file as the latest measurement found it.
+    // The preferences file as the latest round found it.
     std::optional<FileIdentity> preferences;
     bool preferencesKnown = false;
     struct Pick {
-        MainRunLoop::Clock::time_point at;
         std::optional<FileIdentity> before;
         bool beforeKnown;
+        // When the pick was done; none while it is under way.
+        std::optional<MainRunLoop::Clock::time_point> doneAt;
     };
     std::optional<Pick> pendingPick;
     std::optional<std::string> settingsProblem;
+    // The round under way, or the one scheduled next: a scheduled round that is no longer the
+    // current one does nothing.
+    uint64_t round = 0;
+    bool running = false;
+    MainRunLoop::Clock::time_point nextAt;
+    // The media folders may have changed since the last walk, which ended at `walkEnded`;
+    // the next walk waits for `walkPause` after it.
+    bool mediaChanged = true;
+    MainRunLoop::Clock::time_point walkEnded;
+    std::chrono::milliseconds walkPause{0};
 };
 
 CacheMonitor::CacheMonitor(HostProcessDescription host, std::chrono::milliseconds shortestPause)
@@ -103,9 +140,26 @@ CacheMonitor::~CacheMonitor() {
 }
 
 void CacheMonitor::start() {
-    std::shared_ptr<State> state = state_;
-    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0),
-                   [state] { measure(state); });
+    std::lock_guard lock(state_->mutex);
+    schedule(state_, std::chrono::milliseconds(0));
+}
+
+void CacheMonitor::measureSoon() {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->running && MainRunLoop::Clock::now() < state_->nextAt) {
+        schedule(state_, std::chrono::milliseconds(0));
+    }
+}
+
+void CacheMonitor::schedule(const std::shared_ptr<State>& state, std::chrono::milliseconds pause) {
+    const uint64_t round = ++state->round;
+    state->nextAt = MainRunLoop::Clock::now() + pause;
+    std::shared_ptr<State> kept = state;
+    dispatch_after(
+        dispatch_time(DISPATCH_TIME_NOW,
+                      std::chrono::duration_cast<std::chrono::nanoseconds>(pause).count()),
+        dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0),
+        [kept, round] { measure(kept, round); });
 }
 
 void CacheMonitor::setLogPath(std::string path) {
@@ -115,8 +169,17 @@ void CacheMonitor::setLogPath(std::string path) {
 
 void CacheMonitor::notePick() {
     std::lock_guard lock(state_->mutex);
-    state_->pendingPick =
-        State::Pick{MainRunLoop::Clock::now(), state_->preferences, state_->preferencesKnown};
+    state_->pendingPick = State::Pick{state_->preferences, state_->preferencesKnown, std::nullopt};
+}
+
+void CacheMonitor::notePicked() {
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->pendingPick) {
+            state_->pendingPick->doneAt = MainRunLoop::Clock::now();
+        }
+    }
+    measureSoon();
 }
 
 std::optional<CacheMeasurement> CacheMonitor::first() const {
@@ -134,33 +197,57 @@ uint64_t CacheMonitor::count() const {
     return state_->count;
 }
 
-void CacheMonitor::measure(const std::shared_ptr<State>& state) {
+void CacheMonitor::measure(const std::shared_ptr<State>& state, uint64_t round) {
+    const auto startedAt = MainRunLoop::Clock::now();
     std::optional<std::string> logPath;
+    bool walk = false;
     {
         std::lock_guard lock(state->mutex);
-        if (state->stopped) {
+        if (state->stopped || round != state->round) {
             return;
         }
+        state->running = true;
         logPath = state->logPath;
+        // Events that come while the folders are walked are seen by the next round.
+        state->mediaChanged = state->watch.changed() || state->mediaChanged;
+        walk = !state->latest ||
+               (state->mediaChanged && startedAt >= state->walkEnded + state->walkPause) ||
+               startedAt >= state->latest->walkedAt + kLongestWithoutWalk;
     }
     CacheMeasurement measurement;
-    measurement.startedAt = MainRunLoop::Clock::now();
-    measurement.totals = measureMediaTotals(state->host);
+    if (walk) {
+        measurement.walkedAt = startedAt;
+        measurement.totals = measureMediaTotals(state->host);
+    } else {
+        std::lock_guard lock(state->mutex);
+        measurement.walkedAt = state->latest->walkedAt;
+        measurement.totals = state->latest->totals;
+    }
     measurement.storedLimit =
         NSUserDefaults::standardUserDefaults()->integerForKey("maxCacheLimit");
     if (logPath) {
         measurement.logProblem = logWriteProblem(*logPath);
     }
     const std::optional<FileIdentity> preferences = identityOf(state->preferencesPath);
-    measurement.finishedAt = MainRunLoop::Clock::now();
+    measurement.currentAt = MainRunLoop::Clock::now();
 
-    std::chrono::milliseconds pause = state->shortestPause;
+    bool changed = false;
     {
         std::lock_guard lock(state->mutex);
+        state->running = false;
         if (state->stopped) {
             return;
         }
-        if (state->pendingPick && measurement.startedAt > state->pendingPick->at) {
+        if (walk) {
+            state->watch.watch(watchedFolders(measurement.totals));
+            state->mediaChanged = false;
+            state->walkEnded = measurement.currentAt;
+            state->walkPause = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   measurement.currentAt - startedAt) *
+                               kPauseFactor;
+        }
+        if (state->pendingPick && state->pendingPick->doneAt &&
+            startedAt > *state->pendingPick->doneAt) {
             const State::Pick& pick = *state->pendingPick;
             if (!preferences || (pick.beforeKnown && preferences == pick.before)) {
                 state->settingsProblem = "the picked limit did not reach " + state->preferencesFile;
@@ -172,19 +259,18 @@ void CacheMonitor::measure(const std::shared_ptr<State>& state) {
         state->preferences = preferences;
         state->preferencesKnown = true;
         measurement.settingsProblem = state->settingsProblem;
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-            measurement.finishedAt - measurement.startedAt);
-        pause = std::max(pause, took * kPauseFactor);
+        changed = !state->latest || !sameAs(*state->latest, measurement);
         if (!state->first) {
             state->first = measurement;
         }
         state->latest = std::move(measurement);
-        ++state->count;
+        if (changed) {
+            ++state->count;
+        }
+        schedule(state, std::max(state->shortestPause,
+                                 walk ? state->walkPause : std::chrono::milliseconds(0)));
     }
-    MainRunLoop::wakeUp();
-    const auto when = dispatch_time(
-        DISPATCH_TIME_NOW, std::chrono::duration_cast<std::chrono::nanoseconds>(pause).count());
-    std::shared_ptr<State> next = state;
-    dispatch_after(when, dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0),
-                   [next] { measure(next); });
+    if (changed) {
+        MainRunLoop::wakeUp();
+    }
 }

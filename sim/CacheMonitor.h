@@ -2,10 +2,12 @@
 
 // Measures, off the main thread, what the status lines show: the media totals, the stored cache
 // limit, whether the log file can be written, and whether a limit just picked reached the
-// preferences file. One measurement at a time runs on the background queue; the next starts a
-// pause after it ends, ten times as long as it took but at least `shortestPause`, so that a huge
-// cache costs a tenth of a core at most. Each result wakes the main run loop; the main thread
-// only ever takes the latest result, never waits for one.
+// preferences file. One round at a time runs on the background queue, every `shortestPause`
+// and when the app may have changed (measureSoon). The media folders are walked again only when
+// inotify says that something in them changed (or cannot say), and then no sooner than ten times
+// as long as the last walk took after it, so that a huge cache costs a tenth of a core at most
+// and an idle app next to nothing. Each new result wakes the main run loop; the main thread only
+// ever takes the latest result, never waits for one.
 
 #include <chrono>
 #include <cstdint>
@@ -27,8 +29,9 @@ struct FileIdentity {
 };
 
 struct CacheMeasurement {
-    MainRunLoop::Clock::time_point startedAt;
-    MainRunLoop::Clock::time_point finishedAt;
+    // When the media folders were walked, and when a round last found them unchanged since.
+    MainRunLoop::Clock::time_point walkedAt;
+    MainRunLoop::Clock::time_point currentAt;
     MediaTotals totals;
     // The raw stored "maxCacheLimit": 0 when nothing is stored.
     int64_t storedLimit = 0;
@@ -43,29 +46,34 @@ struct CacheMeasurement {
 class CacheMonitor {
   public:
     CacheMonitor(HostProcessDescription host, std::chrono::milliseconds shortestPause);
-    // Stops measuring; a measurement under way ends on its own.
+    // Stops measuring; a round under way ends on its own.
     ~CacheMonitor();
     CacheMonitor(const CacheMonitor&) = delete;
     CacheMonitor& operator=(const CacheMonitor&) = delete;
 
-    // Starts the first measurement.
+    // Starts the first round.
     void start();
     // The log file to check from now on.
     void setLogPath(std::string path);
-    // A limit is about to be picked, now: the next measurement that starts after this checks that
-    // the preferences file was written.
+    // A limit is about to be picked, and has been picked: the first round that starts after the
+    // pick checks that the preferences file was written.
     void notePick();
+    void notePicked();
+    // The app may have changed: a round starts now, unless one is under way.
+    void measureSoon();
 
     // The first measurement, which started before any tweak was loaded, and the latest one; none
     // before the first one has ended.
     std::optional<CacheMeasurement> first() const;
     std::optional<CacheMeasurement> latest() const;
-    // How many measurements have ended.
+    // How many times what the latest measurement holds has changed.
     uint64_t count() const;
 
   private:
     struct State;
-    static void measure(const std::shared_ptr<State>& state);
+    static void measure(const std::shared_ptr<State>& state, uint64_t round);
+    // Starts the next round after `pause`; a round scheduled before is dropped.
+    static void schedule(const std::shared_ptr<State>& state, std::chrono::milliseconds pause);
 
     std::shared_ptr<State> state_;
 };

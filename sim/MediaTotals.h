@@ -19,6 +19,7 @@ struct AccountMedia {
     // The entries whose names mark them as cached cloud media, which a purge removes.
     uint64_t purgeableBytes = 0;
     std::size_t purgeableEntries = 0;
+    bool operator==(const AccountMedia&) const = default;
 };
 
 struct MediaTotals {
@@ -27,6 +28,7 @@ struct MediaTotals {
     // The accounts with a media folder that can be listed, in the order the base path lists
     // them: the first is the one the settings screen's size report measures.
     std::vector<AccountMedia> accounts;
+    bool operator==(const MediaTotals&) const = default;
 };
 
 MediaTotals measureMediaTotals(const HostProcessDescription& host);

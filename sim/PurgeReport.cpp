@@ -55,7 +55,7 @@ std::string describeAutomaticPurge(const CacheMeasurement& first, const CacheMea
             over.push_back(&account);
         }
     }
-    if (now < due || latest.startedAt < due) {
+    if (now < due || latest.currentAt < due) {
         if (over.empty()) {
             return "due at 2 s: every account is under " + limitText;
         }

@@ -506,7 +506,11 @@ void ScreenRenderer::drawMenu(const ScreenNode& node) {
                                             if (state->beforeMenuPick) {
                                                 state->beforeMenuPick();
                                             }
-                                            return shownIn->chooseMenuAction(chosen);
+                                            const bool picked = shownIn->chooseMenuAction(chosen);
+                                            if (state->afterMenuPick) {
+                                                state->afterMenuPick();
+                                            }
+                                            return picked;
                                         },
                                     .identity = identityOf(item),
                                     .activate = {},

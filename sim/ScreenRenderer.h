@@ -41,8 +41,9 @@ struct RenderState {
         std::shared_ptr<const WrappedText> lines;
     };
     std::map<const void*, Wrapped> wrapped;
-    // Runs just before a menu item is picked.
+    // Run just before and just after a menu item is picked.
     std::function<void()> beforeMenuPick;
+    std::function<void()> afterMenuPick;
 };
 
 class ScreenRenderer {

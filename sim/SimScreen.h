@@ -32,7 +32,14 @@ class SimScreen {
     SimScreen(HostApp& app, const StatusReport& status) : app_(app), status_(status) {}
 
     // The app may have changed: its window is described again for the next picture.
-    void invalidate() { described_ = false; }
+    void invalidate() {
+        described_ = false;
+        if (onInvalidate_) {
+            onInvalidate_();
+        }
+    }
+    // Runs at each invalidate.
+    void setOnInvalidate(std::function<void()> observer) { onInvalidate_ = std::move(observer); }
 
     // Draws a picture of `columns` by `rows` cells. With a focus, the focus is settled on it,
     // highlighted, and kept in the part of the window shown.
@@ -52,6 +59,7 @@ class SimScreen {
     // The window's description, taken when the app last changed.
     std::unique_ptr<ScreenNode> description_;
     bool described_ = false;
+    std::function<void()> onInvalidate_;
     // The rows the window's content needed in the last picture.
     int contentRows_ = 0;
     int windowTop_ = 0;

@@ -10,15 +10,16 @@ namespace {
 constexpr std::size_t kAccountLines = 4;
 constexpr auto kPurgeDelay = std::chrono::seconds(2);
 
+// How old the totals are: when they were last known to hold.
 std::string describeAge(MainRunLoop::Clock::duration age) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(age).count();
     if (seconds < 1) {
-        return "measured just now";
+        return "as of just now";
     }
     if (seconds < 120) {
-        return "measured " + std::to_string(seconds) + " s ago";
+        return "as of " + std::to_string(seconds) + " s ago";
     }
-    return "measured " + std::to_string(seconds / 60) + " min ago";
+    return "as of " + std::to_string(seconds / 60) + " min ago";
 }
 
 std::string describeLimit(int64_t stored) {
@@ -70,7 +71,7 @@ std::vector<StatusReport::Line> StatusReport::allLines(MainRunLoop::Clock::time_
                                " in " + std::to_string(account.entries) + " entries";
             lines.push_back({std::move(text), i == 0 ? 1 : 4});
         }
-        std::string age = "        " + describeAge(now - latest->finishedAt);
+        std::string age = "        " + describeAge(now - latest->currentAt);
         if (!totals.accounts.empty()) {
             age += totals.accounts.size() == 1 ? "; the Clear Cache row shows it"
                                                : "; the Clear Cache row shows the first";
@@ -134,7 +135,7 @@ MainRunLoop::Clock::time_point StatusReport::nextChange(MainRunLoop::Clock::time
     MainRunLoop::Clock::time_point next = now + std::chrono::seconds(1);
     if (latest) {
         // The age reads in whole seconds from the end of the measurement.
-        const auto age = now - latest->finishedAt;
+        const auto age = now - latest->currentAt;
         next = now + (std::chrono::seconds(1) -
                       age % std::chrono::duration_cast<MainRunLoop::Clock::duration>(
                                 std::chrono::seconds(1)));

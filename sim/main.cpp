@@ -209,6 +209,9 @@ int main(int argc, char** argv) {
     }
     SimScreen screen(app, status);
     screen.state().beforeMenuPick = [&monitor] { monitor.notePick(); };
+    screen.state().afterMenuPick = [&monitor] { monitor.notePicked(); };
+    // Whatever may change the app may change the cache: measure it again soon.
+    screen.setOnInvalidate([&monitor] { monitor.measureSoon(); });
     if (options->script) {
         return ScriptRunner(app, screen, logPath).run(script);
     }
