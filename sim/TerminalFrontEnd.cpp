@@ -164,8 +164,10 @@ int TerminalFrontEnd::run() {
                 draw();
             }
         }
+        // While the signal handlers are still there: an interrupt now cannot leave the terminal
+        // as ncurses set it.
+        endwin();
     }
-    endwin();
     delscreen(terminal);
     return *exitStatus_;
 }
