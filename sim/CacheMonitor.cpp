@@ -222,6 +222,7 @@ void CacheMonitor::measure(const std::shared_ptr<State>& state, uint64_t round) 
         std::lock_guard lock(state->mutex);
         measurement.walkedAt = state->latest->walkedAt;
         measurement.totals = state->latest->totals;
+        measurement.currentAt = state->latest->currentAt;
     }
     measurement.storedLimit =
         NSUserDefaults::standardUserDefaults()->integerForKey("maxCacheLimit");
@@ -229,7 +230,7 @@ void CacheMonitor::measure(const std::shared_ptr<State>& state, uint64_t round) 
         measurement.logProblem = logWriteProblem(*logPath);
     }
     const std::optional<FileIdentity> preferences = identityOf(state->preferencesPath);
-    measurement.currentAt = MainRunLoop::Clock::now();
+    const auto endedAt = MainRunLoop::Clock::now();
 
     bool changed = false;
     {
@@ -241,10 +242,14 @@ void CacheMonitor::measure(const std::shared_ptr<State>& state, uint64_t round) 
         if (walk) {
             state->watch.watch(watchedFolders(measurement.totals));
             state->mediaChanged = false;
-            state->walkEnded = measurement.currentAt;
-            state->walkPause = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   measurement.currentAt - startedAt) *
-                               kPauseFactor;
+            state->walkEnded = endedAt;
+            state->walkPause =
+                std::chrono::duration_cast<std::chrono::milliseconds>(endedAt - startedAt) *
+                kPauseFactor;
+        }
+        // The totals hold as of now when they were just walked, or when nothing changed since.
+        if (!state->mediaChanged) {
+            measurement.currentAt = endedAt;
         }
         if (state->pendingPick && state->pendingPick->doneAt &&
             startedAt > *state->pendingPick->doneAt) {
