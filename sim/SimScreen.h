@@ -46,8 +46,6 @@ class SimScreen {
     ScreenPicture draw(int columns, int rows, const std::string& note, FocusTracker* focus);
 
     RenderState& state() { return state_; }
-    // Scrolls the part of the window shown by `rows`.
-    void scrollWindow(int rows) { windowTop_ += rows; }
 
   private:
     ScreenPicture render(int columns, int windowRows, int shownRows);
