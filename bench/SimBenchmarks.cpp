@@ -85,11 +85,9 @@ class SimFixtures {
         std::string& home = cacheHomes_[entries];
         if (home.empty()) {
             home = root_.path() + "/cache-" + std::to_string(entries);
-            if (!MediaFixture(home, entries).fill()) {
+            if (!MediaFixture(home, entries).fill() || !storeLimit(home, -1)) {
                 home.clear();
-                return home;
             }
-            storeLimit(home, -1);
         }
         return home;
     }
@@ -116,13 +114,13 @@ class SimFixtures {
     }
 
   private:
-    static void storeLimit(const std::string& home, int64_t limit) {
+    static bool storeLimit(const std::string& home, int64_t limit) {
         HostProcessDescription host;
         host.homeFolder = home;
         host.bundleIdentifier = "ph.telegra.Telegraph";
         HostProcess::set(host);
         NSUserDefaults::standardUserDefaults()->setInteger(limit, "maxCacheLimit");
-        NSUserDefaults::standardUserDefaults()->synchronize();
+        return NSUserDefaults::standardUserDefaults()->synchronize();
     }
 
     TemporaryHome root_;
