@@ -46,8 +46,9 @@ ScreenPicture SimScreen::draw(int columns, int rows, const std::string& note, Fo
         return tooSmall(columns, rows);
     }
     const auto now = MainRunLoop::Clock::now();
+    std::vector<StatusReport::Line> status = status_.lines(now);
     const int statusRows = static_cast<int>(std::clamp<std::size_t>(
-        status_.count(now), 1,
+        status.size(), 1,
         static_cast<std::size_t>(std::max(1, rows - 1 - kComfortableWindowRows))));
     const int shownRows = rows - 1 - statusRows;
     state_.spinnerFrame = static_cast<int>((now.time_since_epoch() / kSpinnerStep) % 1000);
@@ -73,7 +74,8 @@ ScreenPicture SimScreen::draw(int columns, int rows, const std::string& note, Fo
         }
         state_.focus = focus->identity();
     }
-    picture.statusLines = status_.lines(now, static_cast<std::size_t>(statusRows));
+    picture.statusLines =
+        StatusReport::mostImportant(std::move(status), static_cast<std::size_t>(statusRows));
     compose(picture, rows, note, focus);
     return picture;
 }

@@ -43,7 +43,7 @@ StatusReport::StatusReport(HostProcessDescription host, LoadedTweaks tweaks,
       logPath_(std::move(logPath)),
       monitor_(monitor) {}
 
-std::vector<StatusReport::Line> StatusReport::allLines(MainRunLoop::Clock::time_point now) const {
+std::vector<StatusReport::Line> StatusReport::lines(MainRunLoop::Clock::time_point now) const {
     const std::optional<CacheMeasurement> latest = monitor_.latest();
     std::vector<Line> lines;
     if (latest && latest->settingsProblem) {
@@ -105,29 +105,23 @@ std::vector<StatusReport::Line> StatusReport::allLines(MainRunLoop::Clock::time_
     return lines;
 }
 
-std::vector<std::string> StatusReport::lines(MainRunLoop::Clock::time_point now,
-                                             std::size_t room) const {
-    std::vector<Line> all = allLines(now);
+std::vector<std::string> StatusReport::mostImportant(std::vector<Line> lines, std::size_t room) {
     room = std::max<std::size_t>(room, 1);
     // Drop the least important lines, the later ones first among equals.
-    while (all.size() > room) {
+    while (lines.size() > room) {
         std::size_t least = 0;
-        for (std::size_t i = 1; i < all.size(); ++i) {
-            if (all[i].rank >= all[least].rank) {
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            if (lines[i].rank >= lines[least].rank) {
                 least = i;
             }
         }
-        all.erase(all.begin() + static_cast<std::ptrdiff_t>(least));
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(least));
     }
     std::vector<std::string> shown;
-    for (Line& line : all) {
+    for (Line& line : lines) {
         shown.push_back(std::move(line.text));
     }
     return shown;
-}
-
-std::size_t StatusReport::count(MainRunLoop::Clock::time_point now) const {
-    return allLines(now).size();
 }
 
 MainRunLoop::Clock::time_point StatusReport::nextChange(MainRunLoop::Clock::time_point now) const {

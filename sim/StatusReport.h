@@ -28,23 +28,22 @@ class StatusReport {
     StatusReport(HostProcessDescription host, LoadedTweaks tweaks,
                  std::optional<std::string> logPath, const CacheMonitor& monitor);
 
-    // At most `room` lines (at least one), the most important ones when not all fit, in the
-    // order they are shown.
-    std::vector<std::string> lines(MainRunLoop::Clock::time_point now, std::size_t room) const;
-    // How many lines there are to show.
-    std::size_t count(MainRunLoop::Clock::time_point now) const;
-    // How many measurements have ended: the lines change with each.
+    struct Line {
+        std::string text;
+        int rank;  // lines of a lower rank are kept first when not all fit
+    };
+    // Every line there is to show now.
+    std::vector<Line> lines(MainRunLoop::Clock::time_point now) const;
+    // At most `room` of the lines (at least one), the most important ones when not all fit, in
+    // the order they are shown.
+    static std::vector<std::string> mostImportant(std::vector<Line> lines, std::size_t room);
+
+    // How many times the measurement changed: the lines change with each.
     uint64_t measurements() const { return monitor_.count(); }
     // When the lines change next by themselves (the measurement's age), at the latest.
     MainRunLoop::Clock::time_point nextChange(MainRunLoop::Clock::time_point now) const;
 
   private:
-    struct Line {
-        std::string text;
-        int rank;  // lines of a lower rank are kept first when not all fit
-    };
-    std::vector<Line> allLines(MainRunLoop::Clock::time_point now) const;
-
     HostProcessDescription host_;
     LoadedTweaks tweaks_;
     std::optional<std::string> logPath_;

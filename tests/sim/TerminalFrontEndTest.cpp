@@ -175,17 +175,19 @@ TEST_F(TerminalFrontEndTest, AtSixtyByFifteenEveryRowAndEveryLimitCanBeReachedBy
     }
     shown = awaitText("Check Debug Logs");
     ASSERT_TRUE(holds(shown, "Check Debug Logs")) << shown;
+    // The log viewer shows its title and the way back.
     send("Enter");
-    shown = awaitText("Debug Logs");
-    EXPECT_TRUE(holds(shown, "‹ Kelvane")) << shown;
+    shown = awaitText("‹ Kelvane");
+    ASSERT_TRUE(holds(shown, "‹ Kelvane")) << shown;
     // Back, the focus is where it was: Enter opens the log viewer again.
     send("Escape");
-    shown = awaitText("Check Debug Logs");
+    shown = awaitGone("‹ Kelvane");
+    EXPECT_TRUE(holds(shown, "Check Debug Logs")) << shown;
     send("Enter");
     shown = awaitText("‹ Kelvane");
     ASSERT_TRUE(holds(shown, "‹ Kelvane")) << shown;
     send("Escape");
-    awaitText("Check Debug Logs");
+    awaitGone("‹ Kelvane");
 
     // Up to the "Max Cache Size" row, whose Enter opens the limit menu. Each time the menu
     // opens on the marked item; Down and Enter pick the next, and the focus stays on the row.
