@@ -1,0 +1,78 @@
+#include "platform/dispatch/DispatchApply.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// What the calling thread and the workers share. Held by every worker item, since an item may
+// start only after the call has returned; such an item finds no index left and never touches
+// the block.
+struct Iterations {
+    Iterations(std::size_t iterations, const std::function<void(std::size_t)>& work)
+        : count(iterations), block(&work) {}
+
+    const std::size_t count;
+    // Valid while any index is unfinished: the calling thread waits for all of them.
+    const std::function<void(std::size_t)>* const block;
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable allFinished;
+    std::size_t finished = 0;  // guarded by mutex
+};
+
+void runIndices(Iterations& iterations) {
+    std::size_t ran = 0;
+    for (std::size_t index; (index = iterations.next.fetch_add(1)) < iterations.count; ++ran) {
+        try {
+            (*iterations.block)(index);
+        } catch (...) {
+            // Ends this iteration only; the caller of dispatch_apply must not see it.
+        }
+    }
+    if (ran == 0) {
+        return;
+    }
+    std::lock_guard lock(iterations.mutex);
+    iterations.finished += ran;
+    if (iterations.finished == iterations.count) {
+        iterations.allFinished.notify_all();
+    }
+}
+
+std::size_t cores() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+void dispatch_apply(std::size_t iterations, const dispatch_queue_t& queue,
+                    const std::function<void(std::size_t)>& block) {
+    if (iterations == 0) {
+        return;
+    }
+    std::shared_ptr<Iterations> shared;
+    try {
+        shared = std::make_shared<Iterations>(iterations, block);
+    } catch (...) {
+        Iterations alone(iterations, block);
+        runIndices(alone);
+        return;
+    }
+    const std::size_t workers = queue ? std::min(iterations, cores()) - 1 : 0;
+    for (std::size_t worker = 0; worker < workers; ++worker) {
+        try {
+            queue->async([shared] { runIndices(*shared); });
+        } catch (...) {
+            break;  // no worker to be had now: the calling thread runs what is left
+        }
+    }
+    runIndices(*shared);
+    std::unique_lock lock(shared->mutex);
+    // Only iterations that a worker has begun are left: each ends when its block returns.
+    shared->allFinished.wait(lock, [&] { return shared->finished == shared->count; });
+}
