@@ -1,44 +1,54 @@
 #include "core/AutomaticPurge.h"
 
-#include <vector>
+#include <memory>
 
 #include "core/CachedBasePath.h"
 #include "core/DataFolderDiscovery.h"
+#include "core/MediaMeasurement.h"
 #include "core/MediaWalk.h"
+#include "core/PurgeList.h"
 #include "platform/foundation/NSFileManager.h"
-#include "platform/foundation/NSStringPath.h"
 #include "platform/foundation/NSUserDefaults.h"
 
 namespace {
 
+// Measures each account's media folder as its listing comes in, keeping the purgeable names of
+// the entries it could measure, and removes them once the whole folder has reached the limit.
+// Everything runs on the pass's own thread.
 class OverLimitPurge : public MediaWalkVisitor {
   public:
-    bool visitMediaFolder(const std::string& mediaFolder,
-                          const std::vector<std::string>& names) override {
-        std::shared_ptr<NSFileManager> files = NSFileManager::defaultManager();
-        uint64_t total = 0;
-        // The names of the purgeable entries, in listing order; their paths are formed again
-        // at removal, so the list costs a pointer per entry and no second copy of each path.
-        std::vector<const std::string*> purgeList;
-        for (const std::string& name : names) {
-            auto attributes =
-                files->attributesOfItemAtPath(stringByAppendingPathComponent(mediaFolder, name));
-            if (!attributes) {
-                continue;
-            }
-            total += attributes->fileSize.value_or(0);
-            if (isPurgeable(name)) {
-                purgeList.push_back(&name);
-            }
-        }
+    void visitMediaEntries(const FolderHandle& media, std::span<const EntryName> names) override {
+        measureMediaEntries(*files_, media, names, nullptr,
+                            [this](EntryName name, const auto& attributes) {
+                                if (!attributes) {
+                                    return;
+                                }
+                                total_ += attributes->fileSize.value_or(0);
+                                purgeList_.addIfPurgeable(name);
+                            });
+    }
+
+    void mediaListingFailed(const NSError& /*error*/) override { startOver(); }
+
+    bool mediaFolderListed(const FolderHandle& media) override {
         // Read anew for every account, so a limit chosen meanwhile applies from here on.
-        if (total >= effectiveCacheLimit()) {
-            for (const std::string* name : purgeList) {
-                (void)files->removeItemAtPath(stringByAppendingPathComponent(mediaFolder, *name));
-            }
+        if (total_ >= effectiveCacheLimit()) {
+            purgeList_.forEach(
+                [&](EntryName name) { (void)files_->removeItemInFolder(media, name); });
         }
+        startOver();
         return true;
     }
+
+  private:
+    void startOver() {
+        total_ = 0;
+        purgeList_.clear();
+    }
+
+    std::shared_ptr<NSFileManager> files_ = NSFileManager::defaultManager();
+    uint64_t total_ = 0;
+    PurgeList purgeList_;
 };
 
 }  // namespace

@@ -1,13 +1,15 @@
 #include "core/CacheOperations.h"
 
-#include <vector>
+#include <memory>
 
 #include "core/DataFolderDiscovery.h"
+#include "core/MediaMeasurement.h"
 #include "core/MediaWalk.h"
+#include "core/PurgeList.h"
 #include "log/DiagnosticLog.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NSByteCountFormatter.h"
 #include "platform/foundation/NSFileManager.h"
-#include "platform/foundation/NSStringPath.h"
 
 namespace {
 
@@ -32,51 +34,66 @@ class LoggingWalk : public MediaWalkVisitor {
     }
 };
 
+// Keeps the purgeable names of each media folder as its listing comes in, then removes them one
+// by one, logging each removal and each failure with the entry's path.
 class PurgeEveryAccount : public LoggingWalk {
   public:
-    bool visitMediaFolder(const std::string& mediaFolder,
-                          const std::vector<std::string>& names) override {
-        // The names of the purgeable entries, in listing order; each path is formed at its
-        // removal, so the list costs a pointer per entry and no second copy of each path.
-        std::vector<const std::string*> purgeList;
-        for (const std::string& name : names) {
-            if (isPurgeable(name)) {
-                purgeList.push_back(&name);
-            }
+    void visitMediaEntries(const FolderHandle& /*media*/,
+                           std::span<const EntryName> names) override {
+        for (const EntryName& name : names) {
+            purgeList_.addIfPurgeable(name);
         }
-        std::shared_ptr<NSFileManager> files = NSFileManager::defaultManager();
-        for (const std::string* name : purgeList) {
-            const std::string entry = stringByAppendingPathComponent(mediaFolder, *name);
-            auto removed = files->removeItemAtPath(entry);
+    }
+
+    void mediaListingFailed(const NSError& error) override {
+        LoggingWalk::mediaListingFailed(error);
+        purgeList_.clear();
+    }
+
+    bool mediaFolderListed(const FolderHandle& media) override {
+        purgeList_.forEach([&](EntryName name) {
+            auto removed = files_->removeItemInFolder(media, name);
+            const std::string entry = media.pathOf(name);
             if (removed) {
                 customLog("Deleted: %@", entry.c_str());
             } else {
                 customLog("Failed to delete %@: %@", entry.c_str(),
                           removed.error().localizedDescription().c_str());
             }
-        }
+        });
+        purgeList_.clear();
         return true;
     }
+
+  private:
+    std::shared_ptr<NSFileManager> files_ = NSFileManager::defaultManager();
+    PurgeList purgeList_;
 };
 
-// Measures the first media folder that the walk reaches and ends the walk there.
+// Measures the first media folder that the walk reaches, batch by batch on the high-priority
+// queue's workers, and ends the walk there.
 class MeasureFirstAccount : public LoggingWalk {
   public:
-    bool visitMediaFolder(const std::string& mediaFolder,
-                          const std::vector<std::string>& names) override {
-        std::shared_ptr<NSFileManager> files = NSFileManager::defaultManager();
-        uint64_t total = 0;
-        for (const std::string& name : names) {
-            auto attributes =
-                files->attributesOfItemAtPath(stringByAppendingPathComponent(mediaFolder, name));
-            if (!attributes) {
-                customLog("Failed to get file attributes: %@",
-                          attributes.error().localizedDescription().c_str());
-                continue;
-            }
-            total += attributes->fileSize.value_or(0);
-        }
-        mediaTotal = total;
+    void visitMediaEntries(const FolderHandle& media, std::span<const EntryName> names) override {
+        measureMediaEntries(*files_, media, names,
+                            dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_HIGH, 0),
+                            [this](EntryName /*name*/, const auto& attributes) {
+                                if (!attributes) {
+                                    customLog("Failed to get file attributes: %@",
+                                              attributes.error().localizedDescription().c_str());
+                                    return;
+                                }
+                                total_ += attributes->fileSize.value_or(0);
+                            });
+    }
+
+    void mediaListingFailed(const NSError& error) override {
+        LoggingWalk::mediaListingFailed(error);
+        total_ = 0;
+    }
+
+    bool mediaFolderListed(const FolderHandle& /*media*/) override {
+        mediaTotal = total_;
         return false;
     }
 
@@ -87,6 +104,10 @@ class MeasureFirstAccount : public LoggingWalk {
 
     std::optional<uint64_t> mediaTotal;
     bool baseUnreadable = false;
+
+  private:
+    std::shared_ptr<NSFileManager> files_ = NSFileManager::defaultManager();
+    uint64_t total_ = 0;
 };
 
 }  // namespace

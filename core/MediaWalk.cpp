@@ -1,50 +1,111 @@
 #include "core/MediaWalk.h"
 
-#include "platform/foundation/FolderScope.h"
+#include <cerrno>
+#include <memory>
+#include <vector>
+
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSStringPath.h"
 
-bool isPurgeable(std::string_view name) {
-    for (std::string_view prefix : kPurgeablePrefixes) {
-        if (name.starts_with(prefix)) {
-            return true;
+namespace {
+
+// A folder that cannot be opened hides everything below it, which the existence test counts as
+// absent, as it counts any path that cannot be reached. Only a lack of descriptors or memory
+// leaves what is below there to be found: then the media folder, which could not be read, is
+// the failure.
+bool isShortOfResources(const NSError& error) {
+    return error.code() == EMFILE || error.code() == ENFILE || error.code() == ENOMEM;
+}
+
+// Opens the account's postbox folder and then its media folder, each relative to the folder
+// above once the existence test has found it; reports a folder that is not there.
+std::optional<FolderHandle> reachMediaFolder(NSFileManager& files, const FolderHandle& base,
+                                             const std::string& account,
+                                             MediaWalkVisitor& visitor) {
+    auto unreachable = [&visitor](const NSError& error, const std::string& below) {
+        if (isShortOfResources(error)) {
+            visitor.mediaListingFailed(error);
+        } else {
+            visitor.folderNotFound(below);
+        }
+        return std::nullopt;
+    };
+    auto accountFolder = files.openSubfolder(base, account);
+    if (!accountFolder) {
+        return unreachable(accountFolder.error(),
+                           stringByAppendingPathComponent(base.pathOf(account), "postbox"));
+    }
+    if (!files.fileExistsInFolder(*accountFolder, "postbox")) {
+        visitor.folderNotFound(accountFolder->pathOf("postbox"));
+        return std::nullopt;
+    }
+    auto postbox = files.openSubfolder(*accountFolder, "postbox");
+    if (!postbox) {
+        return unreachable(postbox.error(), stringByAppendingPathComponent(
+                                                accountFolder->pathOf("postbox"), "media"));
+    }
+    if (!files.fileExistsInFolder(*postbox, "media")) {
+        visitor.folderNotFound(postbox->pathOf("media"));
+        return std::nullopt;
+    }
+    auto media = files.openSubfolder(*postbox, "media");
+    if (!media) {
+        visitor.mediaListingFailed(media.error());
+        return std::nullopt;
+    }
+    return std::move(*media);
+}
+
+}  // namespace
+
+std::optional<std::size_t> purgeablePrefix(std::string_view name) {
+    for (std::size_t index = 0; index < kPurgeablePrefixes.size(); ++index) {
+        if (name.starts_with(kPurgeablePrefixes[index])) {
+            return index;
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+bool isPurgeable(std::string_view name) {
+    return purgeablePrefix(name).has_value();
 }
 
 void walkMedia(const std::string& basePath, MediaWalkVisitor& visitor) {
     std::shared_ptr<NSFileManager> files = NSFileManager::defaultManager();
-    auto baseNames = files->contentsOfDirectoryAtPath(basePath);
-    if (!baseNames) {
-        visitor.baseListingFailed(baseNames.error());
+    auto base = files->openFolderAtPath(basePath);
+    if (!base) {
+        visitor.baseListingFailed(base.error());
         return;
     }
     std::vector<std::string> accounts;
-    for (const std::string& name : *baseNames) {
-        if (name.starts_with(kAccountFolderPrefix)) {
-            accounts.push_back(stringByAppendingPathComponent(basePath, name));
+    {
+        auto names = files->contentsOfFolder(*base);
+        if (!names) {
+            visitor.baseListingFailed(names.error());
+            return;
+        }
+        for (std::string& name : *names) {
+            if (name.starts_with(kAccountFolderPrefix)) {
+                accounts.push_back(std::move(name));
+            }
         }
     }
     for (const std::string& account : accounts) {
-        std::string postbox = stringByAppendingPathComponent(account, "postbox");
-        if (!files->fileExistsAtPath(postbox)) {
-            visitor.folderNotFound(postbox);
+        std::optional<FolderHandle> media = reachMediaFolder(*files, *base, account, visitor);
+        if (!media) {
             continue;
         }
-        std::string media = stringByAppendingPathComponent(postbox, "media");
-        if (!files->fileExistsAtPath(media)) {
-            visitor.folderNotFound(media);
+        auto listed =
+            files->contentsOfFolderInBatches(*media, [&](std::span<const EntryName> names) {
+                visitor.visitMediaEntries(*media, names);
+                return true;
+            });
+        if (!listed) {
+            visitor.mediaListingFailed(listed.error());
             continue;
         }
-        auto names = files->contentsOfDirectoryAtPath(media);
-        if (!names) {
-            visitor.mediaListingFailed(names.error());
-            continue;
-        }
-        // Every entry is asked about by name within the open folder, not by its whole path.
-        FolderScope scope(media);
-        if (!visitor.visitMediaFolder(media, *names)) {
+        if (!visitor.mediaFolderListed(*media)) {
             return;
         }
     }

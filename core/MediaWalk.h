@@ -1,16 +1,23 @@
 #pragma once
 
 // The way from the base path to each account's media folder, shared by the automatic purge, the
-// manual purge and the size report. The walk lists the base path once, builds the whole account
-// list, and for each account whose postbox and media folders exist and whose media folder can be
-// listed hands the listing to the caller. Every failure affects only its own folder; only a base
-// path that cannot be listed ends the walk.
+// manual purge and the size report. The walk opens the base path once, lists it through that
+// folder, builds the whole account list, and for each account opens the account folder, its
+// postbox and its media folder, each relative to the folder above, after the existence test of
+// each of the last two. It lists each media folder through its handle and hands the caller the
+// names batch by batch, together with the handle to measure and remove them by. Links met when a
+// folder is first reached are followed, as paths are; from then on nothing renamed or swapped
+// above an opened folder changes what the walk works on. Every failure affects only its own
+// folder; only a base path that cannot be listed ends the walk.
 
 #include <array>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "platform/foundation/EntryName.h"
+#include "platform/foundation/FolderHandle.h"
 #include "platform/foundation/NSError.h"
 
 // Name prefixes of cached cloud media, in the order they are tested.
@@ -22,7 +29,11 @@ inline constexpr std::array<std::string_view, 3> kPurgeablePrefixes = {
 
 inline constexpr std::string_view kAccountFolderPrefix = "account-";
 
-// Whether a media entry's name makes it a purgeable file (a case-sensitive prefix test).
+// The index in kPurgeablePrefixes of the first prefix that a media entry's name begins with
+// (a case-sensitive prefix test), or none when the entry is not purgeable.
+std::optional<std::size_t> purgeablePrefix(std::string_view name);
+
+// Whether a media entry's name makes it a purgeable file.
 bool isPurgeable(std::string_view name);
 
 // What a walk does at each step; the default for each failure is to say nothing.
@@ -33,10 +44,14 @@ class MediaWalkVisitor {
     virtual void baseListingFailed(const NSError& /*error*/) {}
     // The postbox or media folder of an account does not exist.
     virtual void folderNotFound(const std::string& /*path*/) {}
+    // An account's media folder cannot be listed, also when a read fails after some batches of
+    // its names were handed over: what they gave is dropped.
     virtual void mediaListingFailed(const NSError& /*error*/) {}
-    // One account's media folder and the names in it. Gives false to end the walk here.
-    virtual bool visitMediaFolder(const std::string& mediaFolder,
-                                  const std::vector<std::string>& names) = 0;
+    // The next names of one account's media folder, in listing order. They stay valid only until
+    // this returns.
+    virtual void visitMediaEntries(const FolderHandle& media, std::span<const EntryName> names) = 0;
+    // That media folder's listing is complete. Gives false to end the walk here.
+    virtual bool mediaFolderListed(const FolderHandle& media) = 0;
 };
 
 void walkMedia(const std::string& basePath, MediaWalkVisitor& visitor);

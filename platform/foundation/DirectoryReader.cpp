@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -17,13 +18,18 @@ constexpr std::size_t kBatchBytes = 256 * 1024;
 constexpr std::size_t kRecordLengthOffset = 16;
 constexpr std::size_t kNameOffset = 19;
 
+bool isDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
 }  // namespace
 
-int readDirectoryNames(int fd, const std::function<bool(std::string_view name)>& visit) {
+int readDirectoryBatches(int fd, const DirectoryBatchVisitor& visit) {
     if (::lseek(fd, 0, SEEK_SET) < 0) {
         return errno;
     }
     auto buffer = std::make_unique_for_overwrite<char[]>(kBatchBytes);
+    std::vector<EntryName> names;
     for (;;) {
         long filled = ::syscall(SYS_getdents64, fd, buffer.get(), kBatchBytes);
         if (filled < 0) {
@@ -32,18 +38,19 @@ int readDirectoryNames(int fd, const std::function<bool(std::string_view name)>&
         if (filled == 0) {
             return 0;
         }
+        names.clear();
         for (long offset = 0; offset < filled;) {
             const char* record = buffer.get() + offset;
             unsigned short length;
             std::memcpy(&length, record + kRecordLengthOffset, sizeof length);
             offset += length;
-            std::string_view name(record + kNameOffset);
-            if (name == "." || name == "..") {
-                continue;
+            const char* name = record + kNameOffset;
+            if (!isDotOrDotDot(name)) {
+                names.emplace_back(name, std::strlen(name));
             }
-            if (!visit(name)) {
-                return 0;
-            }
+        }
+        if (!names.empty() && !visit(names)) {
+            return 0;
         }
     }
 }

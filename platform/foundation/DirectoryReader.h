@@ -3,8 +3,14 @@
 // Reads the names in an open folder in large batches straight from the kernel.
 
 #include <functional>
-#include <string_view>
+#include <span>
 
-// Calls `visit` with each name of the folder open at `fd`, from its start, except "." and "..".
-// `visit` returns false to stop early. Gives 0, or the error number of a failed read.
-int readDirectoryNames(int fd, const std::function<bool(std::string_view name)>& visit);
+#include "platform/foundation/EntryName.h"
+
+using DirectoryBatchVisitor = std::function<bool(std::span<const EntryName> names)>;
+
+// Calls `visit` with the names of each batch that the kernel returns for the folder open for
+// reading at `fd`, from its start, without "." and "..". The names point into the read buffer
+// and stay valid until `visit` returns; `visit` returns false to stop early. Gives 0, or the
+// error number of a failed read.
+int readDirectoryBatches(int fd, const DirectoryBatchVisitor& visit);

@@ -5,12 +5,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/DirectoryReader.h"
 #include "platform/foundation/FileDescriptor.h"
+#include "platform/foundation/NSStringPath.h"
 
 namespace {
+
+constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// How many folders, from the top one down, stay open while a folder's contents are removed.
+// Deeper ones are closed when the removal descends further, so a deep tree takes few of the
+// host's descriptors.
+constexpr std::size_t kHeldLevels = 16;
 
 struct FolderIdentity {
     dev_t device;
@@ -18,12 +27,12 @@ struct FolderIdentity {
     bool operator==(const FolderIdentity&) const = default;
 };
 
+// One folder being emptied, below the folder that holds the removed entry.
 struct Level {
-    std::string name;  // within its parent
+    std::string name;  // within the level above
     FolderIdentity identity;
+    FileDescriptor folder;  // open while held, and always for the deepest level
 };
-
-constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 bool identify(int fd, FolderIdentity& identity) {
     struct stat status;
@@ -34,21 +43,23 @@ bool identify(int fd, FolderIdentity& identity) {
     return true;
 }
 
-std::string pathOf(const std::string& top, const std::vector<Level>& levels,
+std::unexpected<NSError> failure(int errorNumber, const std::string& path) {
+    return std::unexpected(NSError::posix(errorNumber, "remove", path));
+}
+
+// The path of the levels' deepest folder, or of `name` in it, for error texts.
+std::string pathOf(const FolderHandle& folder, const std::vector<Level>& levels,
                    std::string_view name = {}) {
-    std::string path = top;
+    std::string path = folder.path();
     for (const Level& level : levels) {
-        path += "/" + level.name;
+        path = stringByAppendingPathComponent(path, level.name);
     }
-    if (!name.empty()) {
-        path += "/";
-        path += name;
-    }
-    return path;
+    return name.empty() ? path : stringByAppendingPathComponent(path, name);
 }
 
 // Removes every entry of the open folder that can go without descending. Gives the name of a
-// non-empty subfolder to descend into (empty when none is left), or an error number.
+// non-empty subfolder to descend into (empty when none is left), or an error number with the
+// name of the entry it concerns.
 struct Sweep {
     int error = 0;
     std::string subfolder;
@@ -56,24 +67,26 @@ struct Sweep {
 
 Sweep sweep(int fd) {
     Sweep result;
-    int readError = readDirectoryNames(fd, [&](std::string_view entry) {
-        std::string name(entry);
-        if (::unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT) {
-            return true;
-        }
-        if (errno != EISDIR) {
-            result.error = errno;
-            result.subfolder = name;
+    int readError = readDirectoryBatches(fd, [&](std::span<const EntryName> names) {
+        for (const EntryName& name : names) {
+            if (::unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT) {
+                continue;
+            }
+            if (errno != EISDIR) {
+                result.error = errno;
+                result.subfolder = name.view();
+                return false;
+            }
+            if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) {
+                continue;
+            }
+            if (errno != ENOTEMPTY && errno != EEXIST) {
+                result.error = errno;
+            }
+            result.subfolder = name.view();
             return false;
         }
-        if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) {
-            return true;
-        }
-        if (errno != ENOTEMPTY && errno != EEXIST) {
-            result.error = errno;
-        }
-        result.subfolder = name;
-        return false;
+        return true;
     });
     if (readError != 0) {
         result.error = readError;
@@ -82,64 +95,86 @@ Sweep sweep(int fd) {
     return result;
 }
 
-}  // namespace
-
-std::expected<void, NSError> removeFolderWithContents(const std::string& path) {
-    FileDescriptor top(::open(path.c_str(), kOpenFolderFlags));
-    if (!top.valid()) {
-        return std::unexpected(NSError::posix(errno, "remove", path));
+// Empties the folder `name` of `folder`, leaving the folder itself.
+std::expected<void, NSError> removeContents(const FolderHandle& folder, EntryName name) {
+    std::vector<Level> levels;
+    levels.push_back(
+        {std::string(name.view()),
+         {},
+         FileDescriptor(::openat(folder.descriptor(), name.c_str(), kOpenFolderFlags))});
+    if (!levels.back().folder.valid()) {
+        return failure(errno, folder.pathOf(name));
     }
-    std::vector<Level> levels;  // the folders below `top` that are being emptied
-    FileDescriptor current;     // the deepest of them, once there is one
     for (;;) {
-        int fd = levels.empty() ? top.get() : current.get();
-        Sweep swept = sweep(fd);
+        Level& deepest = levels.back();
+        Sweep swept = sweep(deepest.folder.get());
         if (swept.error != 0) {
-            return std::unexpected(
-                NSError::posix(swept.error, "remove", pathOf(path, levels, swept.subfolder)));
+            return failure(swept.error, pathOf(folder, levels, swept.subfolder));
         }
         if (!swept.subfolder.empty()) {
-            FileDescriptor child(::openat(fd, swept.subfolder.c_str(), kOpenFolderFlags));
-            Level level{swept.subfolder, {}};
-            if (!child.valid() || !identify(child.get(), level.identity)) {
+            Level child{swept.subfolder,
+                        {},
+                        FileDescriptor(::openat(deepest.folder.get(), swept.subfolder.c_str(),
+                                                kOpenFolderFlags))};
+            if (!child.folder.valid() || !identify(child.folder.get(), child.identity)) {
                 if (errno == ENOENT) {
-                    continue;
+                    continue;  // gone meanwhile: sweep again
                 }
-                return std::unexpected(
-                    NSError::posix(errno, "remove", pathOf(path, levels, swept.subfolder)));
+                return failure(errno, pathOf(folder, levels, swept.subfolder));
             }
-            levels.push_back(std::move(level));
-            current = std::move(child);
+            if (levels.size() > kHeldLevels) {
+                deepest.folder.reset();
+            }
+            levels.push_back(std::move(child));
             continue;
         }
-        if (levels.empty()) {
-            break;
+        if (levels.size() == 1) {
+            return {};
         }
-        // The deepest folder is empty: go up through ".." and check that it leads back to the
-        // folder we came from, so a folder moved meanwhile cannot lead the removal elsewhere.
+        // The deepest folder is empty: remove it from the one above, which is open when held.
+        // Otherwise go up through ".." and check that it leads back to the folder we came from,
+        // so that a folder moved meanwhile cannot lead the removal elsewhere.
         Level emptied = std::move(levels.back());
         levels.pop_back();
-        FileDescriptor parent;
-        if (!levels.empty()) {
-            parent.reset(::openat(current.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        Level& above = levels.back();
+        if (!above.folder.valid()) {
+            FileDescriptor up(::openat(emptied.folder.get(), "..", kOpenFolderFlags));
             FolderIdentity identity;
-            if (!parent.valid() || !identify(parent.get(), identity) ||
-                identity != levels.back().identity) {
-                return std::unexpected(NSError::posix(parent.valid() ? ESTALE : errno, "remove",
-                                                      pathOf(path, levels)));
+            if (!up.valid() || !identify(up.get(), identity) || identity != above.identity) {
+                return failure(up.valid() ? ESTALE : errno, pathOf(folder, levels));
             }
+            above.folder = std::move(up);
         }
-        current.reset();
-        int parentFd = levels.empty() ? top.get() : parent.get();
-        if (::unlinkat(parentFd, emptied.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-            return std::unexpected(
-                NSError::posix(errno, "remove", pathOf(path, levels, emptied.name)));
+        emptied.folder.reset();
+        if (::unlinkat(above.folder.get(), emptied.name.c_str(), AT_REMOVEDIR) != 0 &&
+            errno != ENOENT) {
+            return failure(errno, pathOf(folder, levels, emptied.name));
         }
-        current = std::move(parent);
     }
-    top.reset();
-    if (::rmdir(path.c_str()) != 0 && errno != ENOENT) {
-        return std::unexpected(NSError::posix(errno, "remove", path));
+}
+
+}  // namespace
+
+std::expected<void, NSError> removeEntry(const FolderHandle& folder, EntryName name) {
+    const int parent = folder.descriptor();
+    // A file or link goes with one call; only a folder needs more.
+    if (::unlinkat(parent, name.c_str(), 0) == 0) {
+        return {};
+    }
+    if (errno != EISDIR) {
+        return failure(errno, folder.pathOf(name));
+    }
+    if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0) {
+        return {};
+    }
+    if (errno != ENOTEMPTY && errno != EEXIST) {
+        return failure(errno, folder.pathOf(name));
+    }
+    if (auto emptied = removeContents(folder, name); !emptied) {
+        return emptied;
+    }
+    if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+        return failure(errno, folder.pathOf(name));
     }
     return {};
 }

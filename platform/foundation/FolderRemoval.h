@@ -1,11 +1,17 @@
 #pragma once
 
 #include <expected>
-#include <string>
 
+#include "platform/foundation/EntryName.h"
+#include "platform/foundation/FolderHandle.h"
 #include "platform/foundation/NSError.h"
 
-// Removes a folder with everything in it. Links are removed, never followed, and the walk keeps
-// one open folder at a time with no recursion, so any depth is removed without running out of
-// stack or file descriptors. Stops at the first item that cannot be removed.
-[[nodiscard]] std::expected<void, NSError> removeFolderWithContents(const std::string& path);
+// Removes the entry `name` of `folder`: a file, link or special file with one call, a folder
+// together with everything in it. Links are removed, never followed. A folder's contents are
+// removed relative to descriptors opened without following links, each folder entered from the
+// one above it, so that nothing swapped for a link anywhere below can lead the removal elsewhere;
+// no path is ever walked again. The topmost folders stay open while their contents go; deeper
+// ones are left through "..", checked to lead back to the folder they were entered from. There
+// is no recursion, so any depth goes without running out of stack or descriptors. Stops at the
+// first item that cannot be removed; the error names its path.
+[[nodiscard]] std::expected<void, NSError> removeEntry(const FolderHandle& folder, EntryName name);

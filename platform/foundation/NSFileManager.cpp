@@ -11,7 +11,6 @@
 #include "platform/foundation/DirectoryReader.h"
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FolderRemoval.h"
-#include "platform/foundation/FolderScope.h"
 #include "platform/foundation/HostProcess.h"
 
 namespace {
@@ -28,6 +27,72 @@ std::unexpected<NSError> failure(std::string_view action, const std::string& pat
 bool isFolder(const std::string& path) {
     struct stat status;
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Handles hold O_PATH descriptors: reaching a folder needs no read permission, as a path does
+// not; listing opens the folder itself once more for reading.
+std::expected<FolderHandle, NSError> openFolder(int at, const char* name, std::string path) {
+    FileDescriptor folder(::openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) {
+        return failure("open the folder", path);
+    }
+    return FolderHandle(std::move(folder), std::move(path));
+}
+
+std::expected<void, NSError> listInBatches(const FolderHandle& folder,
+                                           const NSFolderBatchVisitor& visit) {
+    FileDescriptor reading(::openat(folder.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!reading.valid()) {
+        return failure("list the folder", folder.path());
+    }
+    if (int error = readDirectoryBatches(reading.get(), visit); error != 0) {
+        return std::unexpected(NSError::posix(error, "list the folder", folder.path()));
+    }
+    return {};
+}
+
+std::expected<std::vector<std::string>, NSError> listAll(const FolderHandle& folder) {
+    std::vector<std::string> names;
+    auto listed = listInBatches(folder, [&names](std::span<const EntryName> batch) {
+        for (const EntryName& name : batch) {
+            names.emplace_back(name.view());
+        }
+        return true;
+    });
+    if (!listed) {
+        return std::unexpected(std::move(listed.error()));
+    }
+    return names;
+}
+
+// A name that stays within its folder: one path component, neither "." nor "..".
+bool isEntryName(EntryName name) {
+    const std::string_view view = name.view();
+    return !view.empty() && view != "." && view != ".." && view.find('/') == std::string_view::npos;
+}
+
+std::unexpected<NSError> notAnEntryName(std::string_view action, const FolderHandle& folder,
+                                        EntryName name) {
+    return std::unexpected(NSError::posix(EINVAL, action, folder.pathOf(name)));
+}
+
+// The folder that holds the item at `path`, and the item's name in it.
+struct Parent {
+    std::string folder;
+    std::string name;
+};
+
+Parent parentOf(const std::string& path) {
+    std::string_view trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') {
+        trimmed.remove_suffix(1);
+    }
+    const std::size_t slash = trimmed.rfind('/');
+    if (slash == std::string_view::npos) {
+        return {".", std::string(trimmed)};
+    }
+    return {slash == 0 ? "/" : std::string(trimmed.substr(0, slash)),
+            std::string(trimmed.substr(slash + 1))};
 }
 
 }  // namespace
@@ -48,47 +113,78 @@ bool NSFileManager::fileExistsAtPath(const std::string& path) {
 
 std::expected<std::vector<std::string>, NSError> NSFileManager::contentsOfDirectoryAtPath(
     const std::string& path) {
-    FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid()) {
-        return failure("list the folder", path);
+    auto folder = openFolder(AT_FDCWD, path.c_str(), path);
+    if (!folder) {
+        return std::unexpected(std::move(folder.error()));
     }
-    std::vector<std::string> names;
-    int error = readDirectoryNames(folder.get(), [&names](std::string_view name) {
-        names.emplace_back(name);
-        return true;
-    });
-    if (error != 0) {
-        return std::unexpected(NSError::posix(error, "list the folder", path));
-    }
-    return names;
+    return listAll(*folder);
 }
 
 std::expected<NSFileAttributes, NSError> NSFileManager::attributesOfItemAtPath(
     const std::string& path) {
     struct stat status;
-    const FolderScope::Lookup item = FolderScope::lookUp(path);
-    if (::fstatat(item.folder, item.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(AT_FDCWD, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return failure("read the attributes of", path);
     }
     return NSFileAttributes{.fileSize = static_cast<uint64_t>(status.st_size)};
 }
 
 std::expected<void, NSError> NSFileManager::removeItemAtPath(const std::string& path) {
-    // A file or link goes with one call; only a folder needs more.
-    const FolderScope::Lookup item = FolderScope::lookUp(path);
-    if (::unlinkat(item.folder, item.name, 0) == 0) {
-        return {};
+    const Parent parent = parentOf(path);
+    auto folder = openFolder(AT_FDCWD, parent.folder.c_str(), parent.folder);
+    if (!folder) {
+        return std::unexpected(NSError::posix(folder.error().code(), "remove", path));
     }
-    if (errno != EISDIR) {
-        return failure("remove", path);
+    if (!isEntryName(parent.name)) {
+        return std::unexpected(NSError::posix(EINVAL, "remove", path));
     }
-    if (::unlinkat(item.folder, item.name, AT_REMOVEDIR) == 0) {
-        return {};
+    return removeEntry(*folder, parent.name);
+}
+
+std::expected<FolderHandle, NSError> NSFileManager::openFolderAtPath(const std::string& path) {
+    return openFolder(AT_FDCWD, path.c_str(), path);
+}
+
+std::expected<FolderHandle, NSError> NSFileManager::openSubfolder(const FolderHandle& folder,
+                                                                  EntryName name) {
+    if (!isEntryName(name)) {
+        return notAnEntryName("open the folder", folder, name);
     }
-    if (errno != ENOTEMPTY && errno != EEXIST) {
-        return failure("remove", path);
+    return openFolder(folder.descriptor(), name.c_str(), folder.pathOf(name));
+}
+
+bool NSFileManager::fileExistsInFolder(const FolderHandle& folder, EntryName name) {
+    return isEntryName(name) && ::faccessat(folder.descriptor(), name.c_str(), F_OK, 0) == 0;
+}
+
+std::expected<std::vector<std::string>, NSError> NSFileManager::contentsOfFolder(
+    const FolderHandle& folder) {
+    return listAll(folder);
+}
+
+std::expected<void, NSError> NSFileManager::contentsOfFolderInBatches(
+    const FolderHandle& folder, const NSFolderBatchVisitor& visit) {
+    return listInBatches(folder, visit);
+}
+
+std::expected<NSFileAttributes, NSError> NSFileManager::attributesOfItemInFolder(
+    const FolderHandle& folder, EntryName name) {
+    if (!isEntryName(name)) {
+        return notAnEntryName("read the attributes of", folder, name);
     }
-    return removeFolderWithContents(path);
+    struct stat status;
+    if (::fstatat(folder.descriptor(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return failure("read the attributes of", folder.pathOf(name));
+    }
+    return NSFileAttributes{.fileSize = static_cast<uint64_t>(status.st_size)};
+}
+
+std::expected<void, NSError> NSFileManager::removeItemInFolder(const FolderHandle& folder,
+                                                               EntryName name) {
+    if (!isEntryName(name)) {
+        return notAnEntryName("remove", folder, name);
+    }
+    return removeEntry(folder, name);
 }
 
 std::optional<NSURL> NSFileManager::containerURLForSecurityApplicationGroupIdentifier(

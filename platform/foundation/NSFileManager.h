@@ -2,14 +2,25 @@
 
 // The file manager over the real file system. Every call is virtual so that tests can put a
 // decorator in place of the default manager.
+//
+// Besides the by-path calls, a walk opens a folder once and then works relative to it through a
+// FolderHandle: it lists the folder through the handle, and asks about, enters and removes its
+// entries by name. Nothing renamed or swapped on the way to an opened folder meanwhile can then
+// redirect a call. A name is one path component: "", ".", ".." and names holding "/" are refused.
+// On the device each folder-relative call is the by-path call noted beside it, made on the
+// handle's path joined with the name ("handle path/name"); a handle itself is only its path.
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/EntryName.h"
+#include "platform/foundation/FolderHandle.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSURL.h"
 
@@ -17,6 +28,10 @@
 struct NSFileAttributes {
     std::optional<uint64_t> fileSize;  // NSFileSize
 };
+
+// Takes each batch of a folder's names in turn; gives false to stop the listing there. The
+// names are valid only until it returns.
+using NSFolderBatchVisitor = std::function<bool(std::span<const EntryName> names)>;
 
 class NSFileManager {
   public:
@@ -50,6 +65,39 @@ class NSFileManager {
     // Removes the item, a folder with its contents. A link is removed, never followed, also
     // inside a folder being removed. Works without recursion, so any depth is removed.
     [[nodiscard]] virtual std::expected<void, NSError> removeItemAtPath(const std::string& path);
+
+    // Opens the folder at the path, following links as a path does. Device: the handle is the
+    // path; nothing is called.
+    [[nodiscard]] virtual std::expected<FolderHandle, NSError> openFolderAtPath(
+        const std::string& path);
+
+    // Opens the folder `name` of `folder`, following a link met there now. Device: the handle is
+    // "handle path/name"; nothing is called.
+    [[nodiscard]] virtual std::expected<FolderHandle, NSError> openSubfolder(
+        const FolderHandle& folder, EntryName name);
+
+    // As fileExistsAtPath("handle path/name"): any item, a link followed.
+    virtual bool fileExistsInFolder(const FolderHandle& folder, EntryName name);
+
+    // As contentsOfDirectoryAtPath(handle path), listed through the handle.
+    [[nodiscard]] virtual std::expected<std::vector<std::string>, NSError> contentsOfFolder(
+        const FolderHandle& folder);
+
+    // The same listing, handed to `visit` batch by batch as the kernel returns the names, so that
+    // no list of them all is ever kept. Device: contentsOfDirectoryAtPath(handle path), its
+    // names handed over in pieces. The listing fails as a whole when a read fails, also after
+    // some batches were handed over.
+    [[nodiscard]] virtual std::expected<void, NSError> contentsOfFolderInBatches(
+        const FolderHandle& folder, const NSFolderBatchVisitor& visit);
+
+    // As attributesOfItemAtPath("handle path/name"): the entry's own, a link never followed.
+    [[nodiscard]] virtual std::expected<NSFileAttributes, NSError> attributesOfItemInFolder(
+        const FolderHandle& folder, EntryName name);
+
+    // As removeItemAtPath("handle path/name"). A folder's contents go relative to descriptors
+    // opened without following links, so nothing swapped below can redirect the removal.
+    [[nodiscard]] virtual std::expected<void, NSError> removeItemInFolder(
+        const FolderHandle& folder, EntryName name);
 
     // The container folder of an application group of the host process, or none.
     virtual std::optional<NSURL> containerURLForSecurityApplicationGroupIdentifier(

@@ -52,14 +52,21 @@ class ListingRecorder : public NSFileManager {
         return listings_;
     }
 
-    std::expected<std::vector<std::string>, NSError> contentsOfDirectoryAtPath(
-        const std::string& path) override {
-        auto names = NSFileManager::contentsOfDirectoryAtPath(path);
+    std::expected<void, NSError> contentsOfFolderInBatches(
+        const FolderHandle& folder, const NSFolderBatchVisitor& visit) override {
+        std::vector<std::string> names;
+        auto listed =
+            NSFileManager::contentsOfFolderInBatches(folder, [&](std::span<const EntryName> batch) {
+                for (const EntryName& name : batch) {
+                    names.emplace_back(name.view());
+                }
+                return visit(batch);
+            });
         std::lock_guard lock(mutex_);
-        if (names && std::this_thread::get_id() == watched_) {
-            listings_[path] = *names;
+        if (listed && std::this_thread::get_id() == watched_) {
+            listings_[folder.path()] = std::move(names);
         }
-        return names;
+        return listed;
     }
 
   private:

@@ -34,6 +34,8 @@ const char* nameOf(Call call) {
     switch (call) {
         case Call::Exists:
             return "existence test";
+        case Call::Open:
+            return "opening";
         case Call::Listing:
             return "listing";
         case Call::Attributes:
@@ -120,7 +122,8 @@ class FaultSweepTest : public LogSandboxTest {
         for (const char* account : kAccounts) {
             bool accountSkipped =
                 walkEnds || (account == failedAccount &&
-                             (fault.call == Call::Exists || fault.call == Call::Listing ||
+                             (fault.call == Call::Exists || fault.call == Call::Open ||
+                              fault.call == Call::Listing ||
                               (walk.judgesTheLimit && fault.call == Call::Attributes)));
             if (accountSkipped) {
                 continue;

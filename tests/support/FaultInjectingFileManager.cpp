@@ -9,6 +9,8 @@ const char* actionOf(FaultInjectingFileManager::Call call) {
     switch (call) {
         case Call::Exists:
             return "test";
+        case Call::Open:
+            return "open the folder";
         case Call::Listing:
             return "list the folder";
         case Call::Attributes:
@@ -103,6 +105,62 @@ std::expected<void, NSError> FaultInjectingFileManager::removeItemAtPath(const s
         return std::unexpected(NSError::posix(error, actionOf(Call::Removal), path));
     }
     return NSFileManager::removeItemAtPath(path);
+}
+
+std::expected<FolderHandle, NSError> FaultInjectingFileManager::openFolderAtPath(
+    const std::string& path) {
+    if (int error = check(Call::Open, path)) {
+        return std::unexpected(NSError::posix(error, actionOf(Call::Open), path));
+    }
+    return NSFileManager::openFolderAtPath(path);
+}
+
+std::expected<FolderHandle, NSError> FaultInjectingFileManager::openSubfolder(
+    const FolderHandle& folder, EntryName name) {
+    const std::string path = folder.pathOf(name);
+    if (int error = check(Call::Open, path)) {
+        return std::unexpected(NSError::posix(error, actionOf(Call::Open), path));
+    }
+    return NSFileManager::openSubfolder(folder, name);
+}
+
+bool FaultInjectingFileManager::fileExistsInFolder(const FolderHandle& folder, EntryName name) {
+    return check(Call::Exists, folder.pathOf(name)) == 0 &&
+           NSFileManager::fileExistsInFolder(folder, name);
+}
+
+std::expected<std::vector<std::string>, NSError> FaultInjectingFileManager::contentsOfFolder(
+    const FolderHandle& folder) {
+    if (int error = check(Call::Listing, folder.path())) {
+        return std::unexpected(NSError::posix(error, actionOf(Call::Listing), folder.path()));
+    }
+    return NSFileManager::contentsOfFolder(folder);
+}
+
+std::expected<void, NSError> FaultInjectingFileManager::contentsOfFolderInBatches(
+    const FolderHandle& folder, const NSFolderBatchVisitor& visit) {
+    if (int error = check(Call::Listing, folder.path())) {
+        return std::unexpected(NSError::posix(error, actionOf(Call::Listing), folder.path()));
+    }
+    return NSFileManager::contentsOfFolderInBatches(folder, visit);
+}
+
+std::expected<NSFileAttributes, NSError> FaultInjectingFileManager::attributesOfItemInFolder(
+    const FolderHandle& folder, EntryName name) {
+    const std::string path = folder.pathOf(name);
+    if (int error = check(Call::Attributes, path)) {
+        return std::unexpected(NSError::posix(error, actionOf(Call::Attributes), path));
+    }
+    return NSFileManager::attributesOfItemInFolder(folder, name);
+}
+
+std::expected<void, NSError> FaultInjectingFileManager::removeItemInFolder(
+    const FolderHandle& folder, EntryName name) {
+    const std::string path = folder.pathOf(name);
+    if (int error = check(Call::Removal, path)) {
+        return std::unexpected(NSError::posix(error, actionOf(Call::Removal), path));
+    }
+    return NSFileManager::removeItemInFolder(folder, name);
 }
 
 std::expected<void, NSError> FaultInjectingFileManager::createDirectoryAtPath(

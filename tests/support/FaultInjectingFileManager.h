@@ -2,7 +2,12 @@
 
 // A file manager decorator that fails chosen calls on chosen paths and passes every other call to
 // the real manager. Tests run as root, where permission bits stop nothing, so faults are injected
-// here instead. Install it with `install()`; the scope's end restores the real manager.
+// here instead. Install it with ScopedFaultInjection; the scope's end restores the real manager.
+//
+// A folder-relative call counts as the by-path call it stands for, on the path it stands for:
+// attributes, removal and existence of a name in a folder as those of "folder path/name", a
+// listing through a folder (whole or in batches) as the listing of the folder's path. Opening a
+// folder, at a path or by name in another, is the call Open on the folder's path.
 
 #include <cerrno>
 #include <functional>
@@ -20,6 +25,7 @@ class FaultInjectingFileManager : public NSFileManager {
   public:
     enum class Call {
         Exists,
+        Open,
         Listing,
         Attributes,
         Removal,
@@ -49,6 +55,19 @@ class FaultInjectingFileManager : public NSFileManager {
     [[nodiscard]] std::expected<NSFileAttributes, NSError> attributesOfItemAtPath(
         const std::string& path) override;
     [[nodiscard]] std::expected<void, NSError> removeItemAtPath(const std::string& path) override;
+    [[nodiscard]] std::expected<FolderHandle, NSError> openFolderAtPath(
+        const std::string& path) override;
+    [[nodiscard]] std::expected<FolderHandle, NSError> openSubfolder(const FolderHandle& folder,
+                                                                     EntryName name) override;
+    bool fileExistsInFolder(const FolderHandle& folder, EntryName name) override;
+    [[nodiscard]] std::expected<std::vector<std::string>, NSError> contentsOfFolder(
+        const FolderHandle& folder) override;
+    [[nodiscard]] std::expected<void, NSError> contentsOfFolderInBatches(
+        const FolderHandle& folder, const NSFolderBatchVisitor& visit) override;
+    [[nodiscard]] std::expected<NSFileAttributes, NSError> attributesOfItemInFolder(
+        const FolderHandle& folder, EntryName name) override;
+    [[nodiscard]] std::expected<void, NSError> removeItemInFolder(const FolderHandle& folder,
+                                                                  EntryName name) override;
     [[nodiscard]] std::expected<void, NSError> createDirectoryAtPath(
         const std::string& path, bool withIntermediateDirectories) override;
     std::optional<NSURL> containerURLForSecurityApplicationGroupIdentifier(

@@ -1,0 +1,37 @@
+#pragma once
+
+// Measuring media entries, as the automatic purge and the size report both do: the attributes
+// of each entry of a listing batch, asked by name relative to the open media folder, handed on
+// in listing order.
+
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <span>
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/EntryName.h"
+#include "platform/foundation/FolderHandle.h"
+#include "platform/foundation/NSError.h"
+#include "platform/foundation/NSFileManager.h"
+
+// At most this many threads measure one batch, the calling thread among them, and never more
+// than the machine has cores: beyond four the folder's own lookups gain little more.
+inline constexpr std::size_t kMeasuringWorkers = 4;
+
+// The smallest batch that workers measure. Below it one thread is faster: waking the workers
+// costs more than they save. Measured on tmpfs and ext4 with the benchmark measureBatch
+// (bench/README.md): 4 workers pay off from about 200 entries; a media folder smaller than
+// this, which the kernel lists in one batch, is measured on one thread.
+inline constexpr std::size_t kParallelMeasuringThreshold = 256;
+
+using MeasuredEntryVisitor =
+    std::function<void(EntryName name, const std::expected<NSFileAttributes, NSError>& attributes)>;
+
+// Asks for the attributes of each of `names` in `media` and calls `visit` with each result, in
+// the order of `names`, on the calling thread. With a `workers` queue, a batch of at least
+// kParallelMeasuringThreshold names is measured by up to kMeasuringWorkers threads at once, the
+// results kept by index until all are in; without one, everything runs on the calling thread.
+void measureMediaEntries(NSFileManager& files, const FolderHandle& media,
+                         std::span<const EntryName> names, const dispatch_queue_t& workers,
+                         const MeasuredEntryVisitor& visit);

@@ -1,0 +1,47 @@
+#include "core/PurgeList.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kBlockBytes = 1024 * 1024;
+
+// Longer than any name a folder can hold; a longer one is not a listed name and is not kept.
+constexpr std::size_t kLongestRest = UINT16_MAX;
+
+}  // namespace
+
+bool PurgeList::addIfPurgeable(std::string_view name) {
+    const std::optional<std::size_t> prefix = purgeablePrefix(name);
+    if (!prefix) {
+        return false;
+    }
+    const std::string_view rest = name.substr(kPurgeablePrefixes[*prefix].size());
+    if (rest.size() > kLongestRest) {
+        return false;
+    }
+    char* record = reserve(kRecordHeaderBytes + rest.size());
+    record[0] = static_cast<char>(*prefix);
+    record[1] = static_cast<char>(rest.size() & 0xff);
+    record[2] = static_cast<char>(rest.size() >> 8);
+    std::memcpy(record + kRecordHeaderBytes, rest.data(), rest.size());
+    ++count_;
+    return true;
+}
+
+void PurgeList::clear() {
+    blocks_.clear();
+    count_ = 0;
+}
+
+char* PurgeList::reserve(std::size_t bytes) {
+    if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < bytes) {
+        const std::size_t capacity = std::max(kBlockBytes, bytes);
+        blocks_.push_back({std::make_unique_for_overwrite<char[]>(capacity), capacity, 0});
+    }
+    Block& block = blocks_.back();
+    char* record = block.bytes.get() + block.used;
+    block.used += bytes;
+    return record;
+}

@@ -1,0 +1,7 @@
+#include "platform/foundation/FolderHandle.h"
+
+#include "platform/foundation/NSStringPath.h"
+
+std::string FolderHandle::pathOf(std::string_view name) const {
+    return stringByAppendingPathComponent(path_, name);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// An open folder together with the path it was reached by. The file manager opens one once and
+// then lists it, and asks about, enters and removes its entries by name relative to it, so that
+// nothing renamed or swapped meanwhile anywhere on that path can redirect a call: the handle
+// answers for the folder it opened, wherever that folder is now. The path only names the folder
+// and its entries in log lines and error texts.
+//
+// On the device a handle stands for its path alone: each call relative to it is the by-path call
+// on the handle's path joined with the name (see NSFileManager.h).
+
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/FileDescriptor.h"
+
+class FolderHandle {
+  public:
+    FolderHandle(FileDescriptor folder, std::string path)
+        : folder_(std::move(folder)), path_(std::move(path)) {}
+
+    const std::string& path() const { return path_; }
+    int descriptor() const { return folder_.get(); }
+
+    // The path that an entry of this folder was reached by: the handle's path joined with the
+    // name. For texts only; never passed to the system.
+    std::string pathOf(std::string_view name) const;
+
+  private:
+    FileDescriptor folder_;
+    std::string path_;
+};
