@@ -1,11 +1,15 @@
 // The walks over real trees that hold what file tools trip over: names that are not text, special
-// files, links that dangle, loop or lead out, folders nested ten thousand deep, and base paths or
-// account folders that are not plain folders. Every case checks the whole tree afterwards: only
-// purgeable media entries may be gone.
+// files, links that dangle, loop or lead out, folders nested ten thousand deep, entries whose
+// paths are longer than the system takes, and base paths or account folders that are not plain
+// folders. Every case checks the whole tree afterwards: only purgeable media entries may be gone.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <map>
 #include <string>
 #include <vector>
@@ -225,3 +229,49 @@ TEST_P(OddEntriesTest, ABasePathThatIsALinkToADataFolderIsWalkedThroughButStays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Walks, OddEntriesTest, ::testing::Values(kAutomaticPurge), CaseName());
+
+class LongPathTest : public WalkTest, public ::testing::WithParamInterface<Walk> {};
+
+TEST_P(LongPathTest, APurgeableFolderWhosePathIsLongerThanPathMaxGoesLikeAnyOther) {
+    // A home folder so deep that the paths of its media folder's entries are longer than any
+    // path the system takes, while the data folder itself can still be found by its path.
+    const std::string top = inHome(std::string(250, 'h'));
+    std::string deepHome = top;
+    for (int level = 1; level < 15; ++level) {
+        deepHome += "/" + std::string(250, 'h');
+    }
+    HostProcessDescription host = HostProcess::current();
+    host.homeFolder = deepHome;
+    describeHost(host);
+    TelegramData deep(deepHome + "/Documents/telegram-data");
+    const std::string account = "account-" + std::string(247, 'a');
+    const std::string media = deep.addAccount(account);
+    ASSERT_LT(media.size(), static_cast<std::size_t>(PATH_MAX));
+    const std::string folder = "telegram-cloud-document-" + std::string(231, 'f');
+    const std::string file = "telegram-cloud-photo-size-" + std::string(229, 'p');
+    const std::string kept = "kept-" + std::string(250, 'k');
+    ASSERT_GT(media.size() + 1 + folder.size(), static_cast<std::size_t>(PATH_MAX));
+
+    int mediaFd = ::open(media.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(mediaFd, 0);
+    ASSERT_EQ(::mkdirat(mediaFd, folder.c_str(), 0755), 0);
+    // The kept file alone is over the default limit, which this home's defaults leave in force.
+    for (const auto& [name, size] :
+         {std::pair{folder + "/inner", 10}, {file, 10}, {kept, 200 << 20}}) {
+        int fd = ::openat(mediaFd, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << name;
+        ASSERT_EQ(::ftruncate(fd, size), 0);
+        ::close(fd);
+    }
+    runBounded(GetParam().name, 60s, GetParam().run);
+    struct stat status;
+    EXPECT_NE(::fstatat(mediaFd, folder.c_str(), &status, AT_SYMLINK_NOFOLLOW), 0);
+    EXPECT_NE(::fstatat(mediaFd, file.c_str(), &status, AT_SYMLINK_NOFOLLOW), 0);
+    EXPECT_EQ(::fstatat(mediaFd, kept.c_str(), &status, AT_SYMLINK_NOFOLLOW), 0);
+    ::close(mediaFd);
+    // The temporary folder's own clean-up walks paths, which this tree is too deep for.
+    EXPECT_TRUE(NSFileManager::defaultManager()->removeItemAtPath(top));
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, LongPathTest, ::testing::Values(kAutomaticPurge, kManualPurge),
+                         CaseName());
