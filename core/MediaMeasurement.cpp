@@ -29,18 +29,35 @@ void measureMediaEntries(NSFileManager& files, const FolderHandle& media,
         }
         return;
     }
-    std::vector<std::expected<NSFileAttributes, NSError>> results(names.size());
+    // Each chunk's sizes in place and its failures, in order, on the side: what the calling
+    // thread reads back is 8 bytes an entry.
     const std::size_t chunks = (names.size() + kChunkEntries - 1) / kChunkEntries;
+    std::vector<uint64_t> sizes(names.size());
+    std::vector<std::vector<std::pair<std::size_t, NSError>>> failures(chunks);
     std::atomic<std::size_t> nextChunk{0};
     dispatch_apply(std::min(threads, chunks), workers, [&](std::size_t) {
         for (std::size_t chunk; (chunk = nextChunk.fetch_add(1)) < chunks;) {
             const std::size_t end = std::min(names.size(), (chunk + 1) * kChunkEntries);
             for (std::size_t index = chunk * kChunkEntries; index < end; ++index) {
-                results[index] = files.attributesOfItemInFolder(media, names[index]);
+                auto attributes = files.attributesOfItemInFolder(media, names[index]);
+                if (attributes) {
+                    sizes[index] = attributes->fileSize.value_or(0);
+                } else {
+                    failures[chunk].emplace_back(index, std::move(attributes.error()));
+                }
             }
         }
     });
-    for (std::size_t index = 0; index < names.size(); ++index) {
-        visit(names[index], results[index]);
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+        auto failure = failures[chunk].begin();
+        const std::size_t end = std::min(names.size(), (chunk + 1) * kChunkEntries);
+        for (std::size_t index = chunk * kChunkEntries; index < end; ++index) {
+            if (failure != failures[chunk].end() && failure->first == index) {
+                visit(names[index], std::unexpected(std::move(failure->second)));
+                ++failure;
+            } else {
+                visit(names[index], NSFileAttributes{.fileSize = sizes[index]});
+            }
+        }
     }
 }
