@@ -18,14 +18,13 @@ namespace {
 class OverLimitPurge : public MediaWalkVisitor {
   public:
     void visitMediaEntries(const FolderHandle& media, std::span<const EntryName> names) override {
-        measureMediaEntries(*files_, media, names, nullptr,
-                            [this](EntryName name, const auto& attributes) {
-                                if (!attributes) {
-                                    return;
-                                }
-                                total_ += attributes->fileSize.value_or(0);
-                                purgeList_.addIfPurgeable(name);
-                            });
+        measureOnThisThread(*files_, media, names, [this](EntryName name, const auto& attributes) {
+            if (!attributes) {
+                return;
+            }
+            total_ += attributes->fileSize.value_or(0);
+            purgeList_.addIfPurgeable(name);
+        });
     }
 
     void mediaListingFailed(const NSError& /*error*/) override { startOver(); }

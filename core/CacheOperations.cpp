@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/DataFolderDiscovery.h"
+#include "core/LoggedRemoval.h"
 #include "core/MediaMeasurement.h"
 #include "core/MediaWalk.h"
 #include "core/PurgeList.h"
@@ -51,16 +52,8 @@ class PurgeEveryAccount : public LoggingWalk {
     }
 
     bool mediaFolderListed(const FolderHandle& media) override {
-        purgeList_.forEach([&](EntryName name) {
-            auto removed = files_->removeItemInFolder(media, name);
-            const std::string entry = media.pathOf(name);
-            if (removed) {
-                customLog("Deleted: %@", entry.c_str());
-            } else {
-                customLog("Failed to delete %@: %@", entry.c_str(),
-                          removed.error().localizedDescription().c_str());
-            }
-        });
+        removeAndLogEach(*files_, media, purgeList_,
+                         dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0));
         purgeList_.clear();
         return true;
     }

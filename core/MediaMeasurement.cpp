@@ -22,11 +22,26 @@ std::size_t workerCount() {
 void measureMediaEntries(NSFileManager& files, const FolderHandle& media,
                          std::span<const EntryName> names, const dispatch_queue_t& workers,
                          const MeasuredEntryVisitor& visit) {
+    if (workers && names.size() >= kParallelMeasuringThreshold) {
+        measureWithWorkers(files, media, names, workers, visit);
+    } else {
+        measureOnThisThread(files, media, names, visit);
+    }
+}
+
+void measureOnThisThread(NSFileManager& files, const FolderHandle& media,
+                         std::span<const EntryName> names, const MeasuredEntryVisitor& visit) {
+    for (const EntryName& name : names) {
+        visit(name, files.attributesOfItemInFolder(media, name));
+    }
+}
+
+void measureWithWorkers(NSFileManager& files, const FolderHandle& media,
+                        std::span<const EntryName> names, const dispatch_queue_t& workers,
+                        const MeasuredEntryVisitor& visit) {
     const std::size_t threads = workerCount();
-    if (!workers || threads < 2 || names.size() < kParallelMeasuringThreshold) {
-        for (const EntryName& name : names) {
-            visit(name, files.attributesOfItemInFolder(media, name));
-        }
+    if (!workers || threads < 2 || names.empty()) {
+        measureOnThisThread(files, media, names, visit);
         return;
     }
     // Each chunk's sizes in place and its failures, in order, on the side: what the calling

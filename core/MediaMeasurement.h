@@ -30,8 +30,18 @@ using MeasuredEntryVisitor =
 
 // Asks for the attributes of each of `names` in `media` and calls `visit` with each result, in
 // the order of `names`, on the calling thread. With a `workers` queue, a batch of at least
-// kParallelMeasuringThreshold names is measured by up to kMeasuringWorkers threads at once, the
-// results kept by index until all are in; without one, everything runs on the calling thread.
+// kParallelMeasuringThreshold names is measured as measureWithWorkers does; otherwise as
+// measureOnThisThread does.
 void measureMediaEntries(NSFileManager& files, const FolderHandle& media,
                          std::span<const EntryName> names, const dispatch_queue_t& workers,
                          const MeasuredEntryVisitor& visit);
+
+// The two ways to measure a batch. On this thread, each result goes to `visit` as it comes. With
+// workers, up to kMeasuringWorkers threads of `workers` (never more than the cores), the calling
+// thread among them, measure the batch at once; the results are kept by index until all are in,
+// then go to `visit` in order.
+void measureOnThisThread(NSFileManager& files, const FolderHandle& media,
+                         std::span<const EntryName> names, const MeasuredEntryVisitor& visit);
+void measureWithWorkers(NSFileManager& files, const FolderHandle& media,
+                        std::span<const EntryName> names, const dispatch_queue_t& workers,
+                        const MeasuredEntryVisitor& visit);

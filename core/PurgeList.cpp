@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/MediaWalk.h"
+
 namespace {
 
 constexpr std::size_t kBlockBytes = 1024 * 1024;
@@ -44,4 +46,21 @@ char* PurgeList::reserve(std::size_t bytes) {
     char* record = block.bytes.get() + block.used;
     block.used += bytes;
     return record;
+}
+
+std::optional<EntryName> PurgeList::Cursor::next() {
+    while (block_ < list_->blocks_.size() && offset_ >= list_->blocks_[block_].used) {
+        ++block_;
+        offset_ = 0;
+    }
+    if (block_ == list_->blocks_.size()) {
+        return std::nullopt;
+    }
+    const char* record = list_->blocks_[block_].bytes.get() + offset_;
+    const std::size_t restBytes = static_cast<uint8_t>(record[1]) |
+                                  static_cast<std::size_t>(static_cast<uint8_t>(record[2])) << 8;
+    name_.assign(kPurgeablePrefixes[static_cast<uint8_t>(record[0])]);
+    name_.append(record + kRecordHeaderBytes, restBytes);
+    offset_ += kRecordHeaderBytes + restBytes;
+    return EntryName(name_);
 }

@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/MediaWalk.h"
 #include "platform/foundation/EntryName.h"
 
 class PurgeList {
@@ -22,9 +22,30 @@ class PurgeList {
     std::size_t size() const { return count_; }
     void clear();
 
-    // Calls `visit` with each name, in the order added, whole again and followed by a NUL.
+    // Reads the names back in the order added, each whole again and followed by a NUL. Several
+    // cursors may read one list at once, on any threads, while nothing is added to it.
+    class Cursor {
+      public:
+        explicit Cursor(const PurgeList& list) : list_(&list) {}
+
+        // The next name, valid until the next call; none after the last.
+        std::optional<EntryName> next();
+
+      private:
+        const PurgeList* list_;
+        std::size_t block_ = 0;
+        std::size_t offset_ = 0;
+        std::string name_;
+    };
+
+    // Calls `visit` with each name in the order added.
     template <typename Visit>
-    void forEach(Visit&& visit) const;
+    void forEach(Visit&& visit) const {
+        Cursor cursor(*this);
+        while (std::optional<EntryName> name = cursor.next()) {
+            visit(*name);
+        }
+    }
 
   private:
     // Each record: the prefix's index, the rest's length (two bytes), then the rest.
@@ -42,20 +63,3 @@ class PurgeList {
     std::vector<Block> blocks_;
     std::size_t count_ = 0;
 };
-
-template <typename Visit>
-void PurgeList::forEach(Visit&& visit) const {
-    std::string name;
-    for (const Block& block : blocks_) {
-        for (std::size_t offset = 0; offset < block.used;) {
-            const char* record = block.bytes.get() + offset;
-            const std::size_t restBytes = static_cast<uint8_t>(record[1]) |
-                                          static_cast<std::size_t>(static_cast<uint8_t>(record[2]))
-                                              << 8;
-            name.assign(kPurgeablePrefixes[static_cast<uint8_t>(record[0])]);
-            name.append(record + kRecordHeaderBytes, restBytes);
-            visit(EntryName(name));
-            offset += kRecordHeaderBytes + restBytes;
-        }
-    }
-}

@@ -231,6 +231,32 @@ TEST_F(CacheOperationsTest, AnEntryThatVanishesBeforeItsAttributesAddsNothing) {
     EXPECT_EQ(messages(), Lines{"Failed to get file attributes: " + attributesFailure(vanishing)});
 }
 
+TEST_F(CacheOperationsTest, ALargeFolderIsMeasuredByWorkersWithFailureLinesInListingOrder) {
+    // Enough entries for several listing batches, each measured on the workers.
+    data.addAccount("account-1");
+    uint64_t total = 0;
+    for (int i = 0; i < 12'000; ++i) {
+        data.addMedia("account-1",
+                      "telegram-cloud-document-2-" + std::to_string(i) + "-" + std::string(40, 'n'),
+                      static_cast<uint64_t>(i));
+        total += static_cast<uint64_t>(i);
+    }
+    const std::vector<std::string> names = listed(data.mediaFolder("account-1"));
+    ScopedFaultInjection faults;
+    Lines expected;
+    for (std::size_t index :
+         {std::size_t{3}, std::size_t{4'500}, std::size_t{4'501}, names.size() - 1}) {
+        const std::string entry = data.mediaFolder("account-1") + "/" + names[index];
+        faults.manager().fail(Call::Attributes, entry, EIO);
+        expected.push_back(
+            "Failed to get file attributes: " +
+            NSError::posix(EIO, "read the attributes of", entry).localizedDescription());
+        total -= std::stoull(names[index].substr(std::string("telegram-cloud-document-2-").size()));
+    }
+    EXPECT_EQ(operations.getTotalCacheString(), operations.formatSize(static_cast<int64_t>(total)));
+    EXPECT_EQ(messages(), expected);
+}
+
 // The manual purge
 
 TEST_F(CacheOperationsTest, TheManualPurgeRemovesEveryPurgeableFileOfEveryAccount) {
@@ -284,6 +310,43 @@ TEST_F(CacheOperationsTest, TheManualPurgeGoesOnPastAFailedRemoval) {
                      "Deleted: " + data.mediaFolder(first) + "/" + names[2], "Deleted: " + next}));
     EXPECT_TRUE(filetree::snapshot(data.mediaFolder(first)).empty());
     EXPECT_FALSE(filetree::exists(next));
+}
+
+TEST_F(CacheOperationsTest, ALongPurgeListIsRemovedAndLoggedInListingOrder) {
+    // Long enough that its lines are handed over while later removals go on.
+    data.addAccount("account-1");
+    for (int i = 0; i < 5'000; ++i) {
+        data.addMedia("account-1", "telegram-cloud-photo-size-1-" + std::to_string(i) + "-y");
+        data.addMedia("account-1", "kept-" + std::to_string(i));
+    }
+    const std::string media = data.mediaFolder("account-1");
+    std::vector<std::string> purgeable;
+    for (const std::string& name : listed(media)) {
+        if (!name.starts_with("kept-")) {
+            purgeable.push_back(media + "/" + name);
+        }
+    }
+    ScopedFaultInjection faults;
+    const std::string failing = purgeable[2'500];
+    faults.manager().fail(Call::Removal, failing, EBUSY);
+    operations.clearCache();
+
+    Lines expected;
+    for (const std::string& entry : purgeable) {
+        expected.push_back(entry == failing
+                               ? "Failed to delete " + entry + ": " +
+                                     NSError::posix(EBUSY, "remove", entry).localizedDescription()
+                               : "Deleted: " + entry);
+    }
+    EXPECT_EQ(messages(), expected);
+    std::vector<std::string> removals;
+    for (const auto& [call, path] : faults.manager().calls()) {
+        if (call == Call::Removal) {
+            removals.push_back(path);
+        }
+    }
+    EXPECT_EQ(removals, purgeable);
+    EXPECT_EQ(filetree::snapshot(media).size(), 5'001u);
 }
 
 TEST_F(CacheOperationsTest, AFileNameThatIsNotUTF8KeepsTheLogReadable) {

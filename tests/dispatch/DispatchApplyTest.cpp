@@ -10,11 +10,11 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "tests/support/CaseName.h"
+#include "tests/support/RefusingQueue.h"
 
 using namespace std::chrono_literals;
 
@@ -23,18 +23,6 @@ namespace {
 unsigned cores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
-
-// A queue that refuses work as a queue does that cannot start a thread.
-class RefusingQueue : public DispatchQueue {
-  public:
-    void async(dispatch_block_t /*work*/) override {
-        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    }
-    const std::string& label() const override { return label_; }
-
-  private:
-    std::string label_ = "test.refusing";
-};
 
 // A queue whose items run only when the test says so.
 class HoldingQueue : public DispatchQueue {
