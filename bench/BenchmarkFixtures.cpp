@@ -6,7 +6,7 @@
 #include "platform/foundation/NSFileManager.h"
 
 void overEntryCounts(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(1'000)->Arg(10'000)->Arg(100'000)->Complexity(benchmark::oN);
+    benchmark->Arg(1'000)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Complexity(benchmark::oN);
 }
 
 const MediaFixture* fixtureFor(benchmark::State& state) {

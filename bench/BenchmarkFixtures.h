@@ -9,7 +9,7 @@
 
 #include "bench/MediaFixture.h"
 
-// Registers the entry counts 1,000, 10,000 and 100,000 and fits the cost against N.
+// Registers the entry counts 1,000, 10,000, 100,000 and 1,000,000 and fits the cost against N.
 void overEntryCounts(benchmark::internal::Benchmark* benchmark);
 
 // The filled fixture of state.range(0) entries as the host's home; nullptr after marking the

@@ -1,10 +1,11 @@
-// Main-thread responsiveness while a 100,000-file purge runs from the settings screen: the real
-// settings screen is opened in a window, its "Clear Cache" row tapped and the confirmation's
-// "OK" tapped, and the main loop runs until the progress overlay is gone, while a heartbeat
-// thread posts an item to the main queue every millisecond. Reported: the longest gap between two
-// main-queue items that ran, and the longest wait of a heartbeat from its posting to its running.
-// The idle variant runs the same heartbeat for a second with nothing else to do: the floor that
-// the machine itself sets.
+// What a person waits for on the real settings screen, and the main thread's responsiveness
+// meanwhile. spinnerToSize: from presenting the screen until the "Clear Cache" row shows the
+// measured size instead of its spinner. mainThreadDuringPurge: the screen's "Clear Cache" row and
+// the confirmation's "OK" are tapped and the main loop runs until the progress overlay is gone
+// (its time is the overlay's), while a heartbeat thread posts an item to the main queue every
+// millisecond. Reported besides: the longest gap between two main-queue items that ran, and the
+// longest wait of a heartbeat from its posting to its running. The idle variant runs the same
+// heartbeat for a second with nothing else to do: the floor that the machine itself sets.
 
 #include <benchmark/benchmark.h>
 
@@ -141,6 +142,24 @@ void mainThreadDuringPurge(benchmark::State& state) {
     longest.report(state);
 }
 
+void spinnerToSize(benchmark::State& state) {
+    const MediaFixture* fixture = fixtureFor(state);
+    if (fixture == nullptr || !onMainThread(state)) {
+        return;
+    }
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        SettingsScreen screen;
+        const bool shown = screen.waitForCacheSize(kWorkBound);
+        const Clock::time_point end = Clock::now();
+        if (!shown) {
+            state.SkipWithError("the size did not replace the spinner");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+
 void mainThreadIdle(benchmark::State& state) {
     if (!onMainThread(state)) {
         return;
@@ -162,8 +181,15 @@ void mainThreadIdle(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(mainThreadIdle)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(spinnerToSize)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(mainThreadDuringPurge)
     ->Arg(100'000)
+    ->Arg(1'000'000)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -51,7 +51,16 @@ void manualPurge(benchmark::State& state, Until until) {
     if (!onlyKeptEntriesRemain(state, *fixture) || lines.count != fixture->purgeableCount() ||
         !lines.allSay) {
         state.SkipWithError("the log does not hold one \"Deleted\" line per purgeable file");
+        return;
     }
+    // The heap held at once, lines waiting for the log included.
+    if (!makeWhole(state, *fixture)) {
+        return;
+    }
+    reportHeapPerEntry(state, peakHeapOf([&] {
+                           operations.clearCache();
+                           (void)waitForLogQueue(kLogDrainBound);
+                       }));
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(fixture->purgeableCount()));
 }
 

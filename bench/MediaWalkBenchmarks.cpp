@@ -1,15 +1,25 @@
-// The size report over one media folder and one automatic-purge pass over an account at the
-// limit, half of whose entries are purgeable.
+// The size report over one media folder, one automatic-purge pass over an account at the limit,
+// half of whose entries are purgeable, and one listing batch measured on one thread or with the
+// size report's workers.
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/BenchmarkFixtures.h"
+#include "bench/BenchmarkSandbox.h"
 #include "core/AutomaticPurge.h"
 #include "core/CacheOperations.h"
+#include "core/MediaMeasurement.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/NSFileManager.h"
 
 namespace {
+
+// The folder whose batches measureBatch takes its names from.
+constexpr std::size_t kBatchFixtureEntries = 10'000;
 
 void sizeReport(benchmark::State& state) {
     const MediaFixture* fixture = fixtureFor(state);
@@ -47,7 +57,45 @@ void automaticPurge(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The first range(0) names of a media folder measured as one batch: on the calling thread alone
+// (range(1) 0) or with the high-priority queue's workers (range(1) 1). Where the workers become
+// faster is where the size report starts using them (kParallelMeasuringThreshold).
+void measureBatch(benchmark::State& state) {
+    std::string failure;
+    const MediaFixture* fixture =
+        BenchmarkSandbox::current().useFixture(kBatchFixtureEntries, failure);
+    std::shared_ptr<NSFileManager> files = NSFileManager::defaultManager();
+    auto media = fixture != nullptr ? files->openFolderAtPath(fixture->mediaFolder())
+                                    : std::unexpected(NSError(0, failure));
+    auto names = media ? files->contentsOfFolder(*media) : std::unexpected(media.error());
+    const auto count = static_cast<std::size_t>(state.range(0));
+    if (!names || names->size() < count) {
+        state.SkipWithError("cannot list the fixture's media folder");
+        return;
+    }
+    const std::vector<EntryName> batch(names->begin(), names->begin() + static_cast<long>(count));
+    const dispatch_queue_t workers = dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_HIGH, 0);
+    uint64_t total = 0;
+    auto add = [&total](EntryName, const auto& attributes) {
+        total += attributes ? attributes->fileSize.value_or(0) : 0;
+    };
+    for (auto _ : state) {
+        if (state.range(1) == 0) {
+            measureOnThisThread(*files, *media, batch, add);
+        } else {
+            measureWithWorkers(*files, *media, batch, workers, add);
+        }
+    }
+    benchmark::DoNotOptimize(total);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace
 
+BENCHMARK(measureBatch)
+    ->ArgNames({"entries", "workers"})
+    ->ArgsProduct({{16, 32, 64, 128, 256, 512, 1024, 4096}, {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(sizeReport)->Apply(overEntryCounts)->Unit(benchmark::kMillisecond);
 BENCHMARK(automaticPurge)->Apply(overEntryCounts)->Unit(benchmark::kMillisecond);
