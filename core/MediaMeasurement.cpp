@@ -12,9 +12,11 @@ namespace {
 // The entries a worker takes at a time: few enough that the workers finish together.
 constexpr std::size_t kChunkEntries = 64;
 
+// Asked once: the system reads the number of cores from a file each time.
 std::size_t workerCount() {
-    return std::min<std::size_t>(kMeasuringWorkers,
-                                 std::max(1u, std::thread::hardware_concurrency()));
+    static const std::size_t count =
+        std::min<std::size_t>(kMeasuringWorkers, std::max(1u, std::thread::hardware_concurrency()));
+    return count;
 }
 
 }  // namespace

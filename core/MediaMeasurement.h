@@ -19,11 +19,12 @@
 // than the machine has cores: beyond four the folder's own lookups gain little more.
 inline constexpr std::size_t kMeasuringWorkers = 4;
 
-// The smallest batch that workers measure. Below it one thread is faster: waking the workers
-// costs more than they save. Measured on tmpfs and ext4 with the benchmark measureBatch
-// (bench/README.md): 4 workers pay off from about 200 entries; a media folder smaller than
-// this, which the kernel lists in one batch, is measured on one thread.
-inline constexpr std::size_t kParallelMeasuringThreshold = 256;
+// The smallest batch that workers measure; a smaller one, and so any media folder of fewer
+// entries (the kernel lists up to about 4,000 names in one batch), is measured on one thread.
+// Measured with the benchmark measureBatch (bench/README.md) on tmpfs and ext4 alike: waking
+// the workers costs about 20 us, so they break even at about 256 entries and are 1.7 times as
+// fast as one thread at 512, 2.9 times at 4,096.
+inline constexpr std::size_t kParallelMeasuringThreshold = 512;
 
 using MeasuredEntryVisitor =
     std::function<void(EntryName name, const std::expected<NSFileAttributes, NSError>& attributes)>;

@@ -44,8 +44,10 @@ void runIndices(Iterations& iterations) {
     }
 }
 
+// Asked once: the system reads it from a file each time.
 std::size_t cores() {
-    return std::max(1u, std::thread::hardware_concurrency());
+    static const std::size_t count = std::max(1u, std::thread::hardware_concurrency());
+    return count;
 }
 
 }  // namespace
