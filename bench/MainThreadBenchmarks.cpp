@@ -144,7 +144,7 @@ void mainThreadDuringPurge(benchmark::State& state) {
 
 void spinnerToSize(benchmark::State& state) {
     const MediaFixture* fixture = fixtureFor(state);
-    if (fixture == nullptr || !onMainThread(state)) {
+    if (fixture == nullptr || !onMainThread(state) || !makeWhole(state, *fixture)) {
         return;
     }
     for (auto _ : state) {

@@ -64,16 +64,22 @@ void measureBatch(benchmark::State& state) {
     std::string failure;
     const MediaFixture* fixture =
         BenchmarkSandbox::current().useFixture(kBatchFixtureEntries, failure);
+    if (fixture == nullptr) {
+        state.SkipWithError(("cannot build the fixture: " + failure).c_str());
+        return;
+    }
     std::shared_ptr<NSFileManager> files = NSFileManager::defaultManager();
-    auto media = fixture != nullptr ? files->openFolderAtPath(fixture->mediaFolder())
-                                    : std::unexpected(NSError(0, failure));
-    auto names = media ? files->contentsOfFolder(*media) : std::unexpected(media.error());
+    auto media = files->openFolderAtPath(fixture->mediaFolder());
     const auto count = static_cast<std::size_t>(state.range(0));
-    if (!names || names->size() < count) {
+    std::vector<std::string> names;
+    if (media) {
+        names = files->contentsOfFolder(*media).value_or(std::vector<std::string>{});
+    }
+    if (names.size() < count) {
         state.SkipWithError("cannot list the fixture's media folder");
         return;
     }
-    const std::vector<EntryName> batch(names->begin(), names->begin() + static_cast<long>(count));
+    const std::vector<EntryName> batch(names.begin(), names.begin() + static_cast<long>(count));
     const dispatch_queue_t workers = dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_HIGH, 0);
     uint64_t total = 0;
     auto add = [&total](EntryName, const auto& attributes) {

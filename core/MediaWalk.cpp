@@ -17,8 +17,9 @@ bool isShortOfResources(const NSError& error) {
     return error.code() == EMFILE || error.code() == ENFILE || error.code() == ENOMEM;
 }
 
-// Opens the account's postbox folder and then its media folder, each relative to the folder
-// above once the existence test has found it; reports a folder that is not there.
+// Opens the account folder relative to the base path, then its postbox folder and its media
+// folder, each relative to the folder above once the existence test has found it; reports a
+// folder that is not there.
 std::optional<FolderHandle> reachMediaFolder(NSFileManager& files, const FolderHandle& base,
                                              const std::string& account,
                                              MediaWalkVisitor& visitor) {

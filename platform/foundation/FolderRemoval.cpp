@@ -43,8 +43,10 @@ bool identify(int fd, FolderIdentity& identity) {
     return true;
 }
 
-std::unexpected<NSError> failure(int errorNumber, const std::string& path) {
-    return std::unexpected(NSError::posix(errorNumber, "remove", path));
+// The error number is taken before the path is formed: forming it may change errno.
+template <typename Path>
+std::unexpected<NSError> failure(int errorNumber, Path&& path) {
+    return std::unexpected(NSError::posix(errorNumber, "remove", path()));
 }
 
 // The path of the levels' deepest folder, or of `name` in it, for error texts.
@@ -103,13 +105,13 @@ std::expected<void, NSError> removeContents(const FolderHandle& folder, EntryNam
          {},
          FileDescriptor(::openat(folder.descriptor(), name.c_str(), kOpenFolderFlags))});
     if (!levels.back().folder.valid()) {
-        return failure(errno, folder.pathOf(name));
+        return failure(errno, [&] { return folder.pathOf(name); });
     }
     for (;;) {
         Level& deepest = levels.back();
         Sweep swept = sweep(deepest.folder.get());
         if (swept.error != 0) {
-            return failure(swept.error, pathOf(folder, levels, swept.subfolder));
+            return failure(swept.error, [&] { return pathOf(folder, levels, swept.subfolder); });
         }
         if (!swept.subfolder.empty()) {
             Level child{swept.subfolder,
@@ -120,7 +122,7 @@ std::expected<void, NSError> removeContents(const FolderHandle& folder, EntryNam
                 if (errno == ENOENT) {
                     continue;  // gone meanwhile: sweep again
                 }
-                return failure(errno, pathOf(folder, levels, swept.subfolder));
+                return failure(errno, [&] { return pathOf(folder, levels, swept.subfolder); });
             }
             if (levels.size() > kHeldLevels) {
                 deepest.folder.reset();
@@ -141,14 +143,14 @@ std::expected<void, NSError> removeContents(const FolderHandle& folder, EntryNam
             FileDescriptor up(::openat(emptied.folder.get(), "..", kOpenFolderFlags));
             FolderIdentity identity;
             if (!up.valid() || !identify(up.get(), identity) || identity != above.identity) {
-                return failure(up.valid() ? ESTALE : errno, pathOf(folder, levels));
+                return failure(up.valid() ? ESTALE : errno, [&] { return pathOf(folder, levels); });
             }
             above.folder = std::move(up);
         }
         emptied.folder.reset();
         if (::unlinkat(above.folder.get(), emptied.name.c_str(), AT_REMOVEDIR) != 0 &&
             errno != ENOENT) {
-            return failure(errno, pathOf(folder, levels, emptied.name));
+            return failure(errno, [&] { return pathOf(folder, levels, emptied.name); });
         }
     }
 }
@@ -162,19 +164,19 @@ std::expected<void, NSError> removeEntry(const FolderHandle& folder, EntryName n
         return {};
     }
     if (errno != EISDIR) {
-        return failure(errno, folder.pathOf(name));
+        return failure(errno, [&] { return folder.pathOf(name); });
     }
     if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0) {
         return {};
     }
     if (errno != ENOTEMPTY && errno != EEXIST) {
-        return failure(errno, folder.pathOf(name));
+        return failure(errno, [&] { return folder.pathOf(name); });
     }
     if (auto emptied = removeContents(folder, name); !emptied) {
         return emptied;
     }
     if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-        return failure(errno, folder.pathOf(name));
+        return failure(errno, [&] { return folder.pathOf(name); });
     }
     return {};
 }

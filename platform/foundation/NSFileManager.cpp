@@ -174,7 +174,9 @@ std::expected<NSFileAttributes, NSError> NSFileManager::attributesOfItemInFolder
     }
     struct stat status;
     if (::fstatat(folder.descriptor(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        return failure("read the attributes of", folder.pathOf(name));
+        const int error = errno;
+        return std::unexpected(
+            NSError::posix(error, "read the attributes of", folder.pathOf(name)));
     }
     return NSFileAttributes{.fileSize = static_cast<uint64_t>(status.st_size)};
 }
