@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr std::size_t kBlockBytes = 1024 * 1024;
+// Blocks grow from 4 KiB to 1 MiB, so that a short list takes little.
+constexpr std::size_t kFirstBlockBytes = 4 * 1024;
+constexpr std::size_t kLargestBlockBytes = 1024 * 1024;
 
 // Longer than any name a folder can hold; a longer one is not a listed name and is not kept.
 constexpr std::size_t kLongestRest = UINT16_MAX;
@@ -39,7 +41,10 @@ void PurgeList::clear() {
 
 char* PurgeList::reserve(std::size_t bytes) {
     if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < bytes) {
-        const std::size_t capacity = std::max(kBlockBytes, bytes);
+        const std::size_t grown = blocks_.empty()
+                                      ? kFirstBlockBytes
+                                      : std::min(kLargestBlockBytes, 2 * blocks_.back().capacity);
+        const std::size_t capacity = std::max(grown, bytes);
         blocks_.push_back({std::make_unique_for_overwrite<char[]>(capacity), capacity, 0});
     }
     Block& block = blocks_.back();

@@ -1,8 +1,8 @@
 #pragma once
 
 // The purgeable names of one media folder, in listing order, in one compact store: each name is
-// kept without the purgeable prefix it begins with (one byte says which) in blocks of 1 MiB, so
-// that half a million names take about 14 MB and growing never copies what is stored.
+// kept without the purgeable prefix it begins with (one byte says which) in blocks that grow to
+// 1 MiB, so that half a million names take about 14 MB and growing never copies what is stored.
 
 #include <cstddef>
 #include <cstdint>
