@@ -5,7 +5,9 @@
 // "Deleted: %@" with the entry's path, or "Failed to delete %@: %@" with the path and the
 // error's description. For a long list the logging of each chunk of names runs on a worker
 // while the next chunk is removed, so that handing the lines to the log does not hold up the
-// removals; where no worker can be had, the removing thread logs each chunk itself.
+// removals; where no worker can be had, the removing thread logs each chunk itself. The lines
+// waiting for the log are at most a few chunks: the logging waits, bounded, for a log that falls
+// behind.
 
 #include "core/PurgeList.h"
 #include "platform/dispatch/Dispatch.h"
