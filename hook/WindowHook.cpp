@@ -8,10 +8,10 @@
 #include "platform/uikit/UILongPressGestureRecognizer.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
-#include "ui/Zemry.h"
+#include "ui/SettingsScreen.h"
 
 BecomeKeyWindowIMP savedBecomeKeyWindow = nullptr;
-NSMutableSet* hookedWindows = nullptr;
+NSMutableSet<NSObject>* hookedWindows = nullptr;
 
 namespace {
 
@@ -60,7 +60,7 @@ void _handleFourFingerPress(id self, SEL /*selector*/, id sender) {
     if (root == nullptr) {
         return;
     }
-    root->presentViewController(UINavigationController::make(Zemry::make()), true, nullptr);
+    root->presentViewController(UINavigationController::make(makeSettingsScreen()), true, nullptr);
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ void replacementBecomeKeyWindow(id window, SEL selector) {
     dispatch_assert_queue_debug(dispatch_get_main_queue());
     savedBecomeKeyWindow(window, selector);
     if (hookedWindows == nullptr) {
-        hookedWindows = new NSMutableSet;
+        hookedWindows = new NSMutableSet<NSObject>;
     }
     std::shared_ptr<UIWindow> uiWindow = bridge_cast<UIWindow>(window);
     if (uiWindow == nullptr || hookedWindows->containsObject(window)) {

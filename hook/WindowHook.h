@@ -15,7 +15,7 @@ extern BecomeKeyWindowIMP savedBecomeKeyWindow;
 
 // The windows that have received the recogniser, held for the life of the process. Created on
 // first use by replacementBecomeKeyWindow; main thread only.
-extern NSMutableSet* hookedWindows;
+extern NSMutableSet<NSObject>* hookedWindows;
 
 // Interposes becomeKeyWindow of UIWindow and adds _handleFourFingerPress: to it. Does nothing
 // when there is no class "UIWindow". Runs once, when the tweak is loaded.

@@ -1,23 +1,23 @@
 #pragma once
 
-// A growing set of objects, compared by identity, that holds its members strongly.
+// A growing set of objects, compared by identity, that holds its members strongly. `ObjectType`
+// is the class of its members, as in the platform's NSMutableSet<ObjectType *>.
 
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
 
-#include "platform/objc/NSObject.h"
-
+template <typename ObjectType>
 class NSMutableSet {
   public:
-    bool containsObject(const NSObject* object) const { return members_.contains(object); }
+    bool containsObject(const ObjectType* object) const { return members_.contains(object); }
     // Adding a member again changes nothing.
-    void addObject(std::shared_ptr<NSObject> object) {
-        const NSObject* key = object.get();
+    void addObject(std::shared_ptr<ObjectType> object) {
+        const ObjectType* key = object.get();
         members_.emplace(key, std::move(object));
     }
     std::size_t count() const { return members_.size(); }
 
   private:
-    std::unordered_map<const NSObject*, std::shared_ptr<NSObject>> members_;
+    std::unordered_map<const ObjectType*, std::shared_ptr<ObjectType>> members_;
 };
