@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/uikit/NSLayoutConstraint.h"
 #include "platform/uikit/SharedSelf.h"
 #include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UILabel.h"
+#include "ui/EdgePinning.h"
 
 namespace {
 
@@ -63,12 +63,7 @@ void Zemry::setupTableView() {
     tableView_->setShowsHorizontalScrollIndicator(false);
     tableView_->setTranslatesAutoresizingMaskIntoConstraints(false);
     root->addSubview(tableView_);
-    NSLayoutConstraint::activateConstraints({
-        tableView_->topAnchor().constraintEqualToAnchor(root->topAnchor()),
-        tableView_->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
-        tableView_->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
-        tableView_->bottomAnchor().constraintEqualToAnchor(root->bottomAnchor()),
-    });
+    pinToEdges(tableView_, root);
 }
 
 int64_t Zemry::numberOfRowsInSection(const std::shared_ptr<UITableView>& /*tableView*/,

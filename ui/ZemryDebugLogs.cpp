@@ -7,11 +7,11 @@
 
 #include "log/DiagnosticLog.h"
 #include "platform/foundation/NSString.h"
-#include "platform/uikit/NSLayoutConstraint.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITextView.h"
+#include "ui/EdgePinning.h"
 #include "ui/Zemry.h"
 
 void Zemry::showDebugLogs() {
@@ -32,12 +32,7 @@ void Zemry::showDebugLogs() {
 
     std::shared_ptr<UIView> root = viewer->view();
     root->addSubview(textView);
-    NSLayoutConstraint::activateConstraints({
-        textView->topAnchor().constraintEqualToAnchor(root->topAnchor()),
-        textView->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
-        textView->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
-        textView->bottomAnchor().constraintEqualToAnchor(root->bottomAnchor()),
-    });
+    pinToEdges(textView, root);
 
     if (std::shared_ptr<UINavigationController> navigation = navigationController()) {
         navigation->pushViewController(viewer, true);
