@@ -8,7 +8,6 @@
 #include "core/MediaWalk.h"
 #include "core/PurgeList.h"
 #include "platform/foundation/NSFileManager.h"
-#include "platform/foundation/NSUserDefaults.h"
 
 namespace {
 
@@ -51,11 +50,6 @@ class OverLimitPurge : public MediaWalkVisitor {
 };
 
 }  // namespace
-
-uint64_t effectiveCacheLimit() {
-    int64_t stored = NSUserDefaults::standardUserDefaults()->integerForKey("maxCacheLimit");
-    return stored == 0 ? kDefaultCacheLimit : static_cast<uint64_t>(stored);
-}
 
 void autoClearCache() {
     BasePathResult discovered = findBasePath();

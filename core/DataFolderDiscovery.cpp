@@ -1,25 +1,12 @@
 #include "core/DataFolderDiscovery.h"
 
-#include <array>
 #include <optional>
 
+#include "appdata/DataFolderLayout.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSPathUtilities.h"
 #include "platform/foundation/NSStringPath.h"
-
-namespace {
-
-// The candidates under the home folder, in the order they are tried. The letter case of the
-// middle folder differs between app versions, so each spelling is tried as written.
-constexpr std::array<const char*, 4> kHomeCandidates = {
-    "Documents/telegram-data",
-    "Documents/AppGroup/telegram-data",
-    "Documents/appgroup/telegram-data",
-    "Documents/appGroup/telegram-data",
-};
-
-}  // namespace
 
 BasePathResult findBasePath() {
     std::shared_ptr<NSFileManager> files = NSFileManager::defaultManager();
@@ -29,13 +16,14 @@ BasePathResult findBasePath() {
             return BasePathResult::found(std::move(candidate));
         }
     }
-    std::string groupIdentifier = "group." + NSBundle::mainBundle()->bundleIdentifier();
+    std::string groupIdentifier =
+        std::string(kGroupIdentifierPrefix) + NSBundle::mainBundle()->bundleIdentifier();
     std::optional<NSURL> container =
         files->containerURLForSecurityApplicationGroupIdentifier(groupIdentifier);
     if (!container) {
         return BasePathResult::noAppGroupContainer();
     }
-    std::string candidate = stringByAppendingPathComponent(container->path(), "telegram-data");
+    std::string candidate = stringByAppendingPathComponent(container->path(), kDataFolderName);
     if (files->fileExistsAtPath(candidate)) {
         return BasePathResult::found(std::move(candidate));
     }

@@ -59,19 +59,6 @@ std::optional<FolderHandle> reachMediaFolder(NSFileManager& files, const FolderH
 
 }  // namespace
 
-std::optional<std::size_t> purgeablePrefix(std::string_view name) {
-    for (std::size_t index = 0; index < kPurgeablePrefixes.size(); ++index) {
-        if (name.starts_with(kPurgeablePrefixes[index])) {
-            return index;
-        }
-    }
-    return std::nullopt;
-}
-
-bool isPurgeable(std::string_view name) {
-    return purgeablePrefix(name).has_value();
-}
-
 void walkMedia(const std::string& basePath, MediaWalkVisitor& visitor) {
     std::shared_ptr<NSFileManager> files = NSFileManager::defaultManager();
     auto base = files->openFolderAtPath(basePath);

@@ -10,31 +10,15 @@
 // above an opened folder changes what the walk works on. Every failure affects only its own
 // folder; only a base path that cannot be listed ends the walk.
 
-#include <array>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "appdata/DataFolderLayout.h"
 #include "platform/foundation/EntryName.h"
 #include "platform/foundation/FolderHandle.h"
 #include "platform/foundation/NSError.h"
-
-// Name prefixes of cached cloud media, in the order they are tested.
-inline constexpr std::array<std::string_view, 3> kPurgeablePrefixes = {
-    "telegram-cloud-document",
-    "telegram-cloud-document-size",
-    "telegram-cloud-photo-size",
-};
-
-inline constexpr std::string_view kAccountFolderPrefix = "account-";
-
-// The index in kPurgeablePrefixes of the first prefix that a media entry's name begins with
-// (a case-sensitive prefix test), or none when the entry is not purgeable.
-std::optional<std::size_t> purgeablePrefix(std::string_view name);
-
-// Whether a media entry's name makes it a purgeable file.
-bool isPurgeable(std::string_view name);
 
 // What a walk does at each step; the default for each failure is to say nothing.
 class MediaWalkVisitor {

@@ -2,8 +2,9 @@
 """Lists the platform symbols that the library's code uses and fails when docs/porting.md does not
 name one of them.
 
-The library is core/, log/, ui/ and hook/ (the tweak's initialisers included); the platform is
-every header under platform/ but ThreadSafety.h, which is plain C++ and carries over unchanged.
+The library is core/, log/, ui/, hook/ (the tweak's initialisers included) and appdata/; the
+platform is every header under platform/ but ThreadSafety.h, which is plain C++ and carries over
+unchanged.
 A symbol counts as named when the document holds it in backticks: a class, function, constant or
 enumerator by its name (`NSFileManager`, `dispatch_async`), a method as `Class::method`. A method
 called through an object counts as named when `Class::method` appears for any platform class that
@@ -20,7 +21,7 @@ import subprocess
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-LIBRARY = ["core", "log", "ui", "hook"]
+LIBRARY = ["core", "log", "ui", "hook", "appdata"]
 DOCUMENT = ROOT / "docs" / "porting.md"
 PLATFORM_EXCLUDED = {"platform/ThreadSafety.h"}
 # Members of the C++ standard library that the library calls on its own objects (iterators,

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "appdata/CacheLimitSetting.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NSStringPath.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -224,8 +225,7 @@ void CacheMonitor::measure(const std::shared_ptr<State>& state, uint64_t round) 
         measurement.totals = state->latest->totals;
         measurement.currentAt = state->latest->currentAt;
     }
-    measurement.storedLimit =
-        NSUserDefaults::standardUserDefaults()->integerForKey("maxCacheLimit");
+    measurement.storedLimit = NSUserDefaults::standardUserDefaults()->integerForKey(kCacheLimitKey);
     if (logPath) {
         measurement.logProblem = logWriteProblem(*logPath);
     }

@@ -1,32 +1,25 @@
 #include "sim/MediaTotals.h"
 
-#include <array>
-#include <string_view>
-
+#include "appdata/DataFolderLayout.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSStringPath.h"
 
 namespace {
 
-// The name prefixes of cached cloud media, as the app names its downloads.
-constexpr std::array<std::string_view, 3> kPurgeablePrefixes = {
-    "telegram-cloud-document", "telegram-cloud-document-size", "telegram-cloud-photo-size"};
-
 std::optional<std::string> findTelegramData(const HostProcessDescription& host,
                                             NSFileManager& files) {
     const std::string home = host.homeFolder.value_or("");
-    for (const char* relative :
-         {"Documents/telegram-data", "Documents/AppGroup/telegram-data",
-          "Documents/appgroup/telegram-data", "Documents/appGroup/telegram-data"}) {
+    for (const char* relative : kHomeCandidates) {
         std::string candidate = stringByAppendingPathComponent(home, relative);
         if (files.fileExistsAtPath(candidate)) {
             return candidate;
         }
     }
-    const std::string group = "group." + host.bundleIdentifier.value_or("");
+    const std::string group =
+        std::string(kGroupIdentifierPrefix) + host.bundleIdentifier.value_or("");
     if (auto container = host.groupContainers.find(group);
         container != host.groupContainers.end()) {
-        std::string candidate = stringByAppendingPathComponent(container->second, "telegram-data");
+        std::string candidate = stringByAppendingPathComponent(container->second, kDataFolderName);
         if (files.fileExistsAtPath(candidate)) {
             return candidate;
         }
@@ -48,7 +41,7 @@ MediaTotals measureMediaTotals(const HostProcessDescription& host) {
         return totals;
     }
     for (const std::string& name : *names) {
-        if (!name.starts_with("account-")) {
+        if (!name.starts_with(kAccountFolderPrefix)) {
             continue;
         }
         const std::string media = stringByAppendingPathComponent(
@@ -63,7 +56,7 @@ MediaTotals measureMediaTotals(const HostProcessDescription& host) {
                 files->attributesOfItemAtPath(stringByAppendingPathComponent(media, entry));
             const uint64_t size = attributes ? attributes->fileSize.value_or(0) : 0;
             account.totalBytes += size;
-            if (isPurgeableName(entry)) {
+            if (isPurgeable(entry)) {
                 account.purgeableBytes += size;
                 ++account.purgeableEntries;
             }
@@ -71,13 +64,4 @@ MediaTotals measureMediaTotals(const HostProcessDescription& host) {
         totals.accounts.push_back(std::move(account));
     }
     return totals;
-}
-
-bool isPurgeableName(const std::string& name) {
-    for (std::string_view prefix : kPurgeablePrefixes) {
-        if (name.starts_with(prefix)) {
-            return true;
-        }
-    }
-    return false;
 }

@@ -32,6 +32,3 @@ struct MediaTotals {
 };
 
 MediaTotals measureMediaTotals(const HostProcessDescription& host);
-
-// Whether a media entry of that name is cached cloud media.
-bool isPurgeableName(const std::string& name);

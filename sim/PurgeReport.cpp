@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr uint64_t kDefaultCacheLimit = 104857600;
-
 const AccountMedia* accountNamed(const MediaTotals& totals, const std::string& name) {
     for (const AccountMedia& account : totals.accounts) {
         if (account.account == name) {
@@ -30,10 +28,6 @@ std::string files(std::size_t count) {
 }
 
 }  // namespace
-
-uint64_t effectiveCacheLimit(int64_t stored) {
-    return stored == 0 ? kDefaultCacheLimit : static_cast<uint64_t>(stored);
-}
 
 std::string formatBytes(uint64_t bytes) {
     NSByteCountFormatter formatter;

@@ -8,12 +8,9 @@
 
 #include <string>
 
+#include "appdata/CacheLimitSetting.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "sim/CacheMonitor.h"
-
-// The cache limit a stored value stands for, as the purge reads it: 0 is the default of
-// 104857600 bytes, and a negative value, read unsigned, is above every total.
-uint64_t effectiveCacheLimit(int64_t stored);
 
 // A byte count as the settings screen shows it ("418.9 MB").
 std::string formatBytes(uint64_t bytes);

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/AutomaticPurge.h"
+#include "core/CacheLimit.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/NSIndexSet.h"
@@ -16,25 +16,17 @@
 
 namespace {
 
-constexpr const char* kCacheLimitKey = "maxCacheLimit";
-
 // The limits the menu offers, in bytes, ascending: 100 MiB to 900 MiB, then 1 GiB.
 constexpr std::array<int64_t, 10> kCacheLimits = {
     104857600, 209715200, 314572800, 419430400, 524288000,
     629145600, 734003200, 838860800, 943718400, 1073741824,
 };
 
-int64_t storedCacheLimit() {
-    return NSUserDefaults::standardUserDefaults()->integerForKey(kCacheLimitKey);
-}
-
 }  // namespace
 
 std::shared_ptr<UIButton> Zemry::makeLimitButton() {
-    int64_t limit = storedCacheLimit();
-    if (limit == 0) {
-        limit = static_cast<int64_t>(kDefaultCacheLimit);
-    }
+    // The limit in force: with nothing stored, the default.
+    const auto limit = static_cast<int64_t>(effectiveCacheLimit());
     auto button = UIButton::buttonWithType(UIButtonTypeSystem);
     button->setTitle(stringWithFormat("%@ \u25BE", formatSize(limit)), UIControlStateNormal);
     button->sizeToFit();

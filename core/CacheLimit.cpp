@@ -1,0 +1,11 @@
+#include "core/CacheLimit.h"
+
+#include "platform/foundation/NSUserDefaults.h"
+
+int64_t storedCacheLimit() {
+    return NSUserDefaults::standardUserDefaults()->integerForKey(kCacheLimitKey);
+}
+
+uint64_t effectiveCacheLimit() {
+    return effectiveCacheLimit(storedCacheLimit());
+}
