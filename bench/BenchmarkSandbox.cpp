@@ -22,8 +22,7 @@ void makeHome(const std::string& home) {
 BenchmarkSandbox::BenchmarkSandbox() {
     running = this;
     std::error_code error;
-    if (root_.path().empty() ||
-        !std::filesystem::create_directories(root_.path() + "/Documents", error)) {
+    if (!std::filesystem::create_directories(root_.path() + "/Documents", error)) {
         return;
     }
     makeHome(root_.path());

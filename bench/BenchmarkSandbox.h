@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/MediaFixture.h"
-#include "bench/TemporaryHome.h"
+#include "tests/support/TemporaryFolder.h"
 
 class BenchmarkSandbox {
   public:
@@ -30,7 +30,7 @@ class BenchmarkSandbox {
     const MediaFixture* useFixture(std::size_t count, std::string& failure);
 
   private:
-    TemporaryHome root_;
+    TemporaryFolder root_{"kelvane-bench"};
     std::string logFile_;
     std::map<std::size_t, MediaFixture> fixtures_;
 };

@@ -21,9 +21,9 @@
 
 #include "bench/MediaFixture.h"
 #include "bench/PtySession.h"
-#include "bench/TemporaryHome.h"
 #include "platform/foundation/HostProcess.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "tests/support/TemporaryFolder.h"
 
 using namespace std::chrono_literals;
 
@@ -123,7 +123,7 @@ class SimFixtures {
         return NSUserDefaults::standardUserDefaults()->synchronize();
     }
 
-    TemporaryHome root_;
+    TemporaryFolder root_{"kelvane-bench"};
     std::map<std::size_t, std::string> cacheHomes_;
     std::string logHome_;
 };

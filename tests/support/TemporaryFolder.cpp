@@ -1,20 +1,20 @@
 #include "tests/support/TemporaryFolder.h"
 
-#include <gtest/gtest.h>
-
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
-TemporaryFolder::TemporaryFolder() {
+TemporaryFolder::TemporaryFolder(std::string_view prefix) {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kelvane-test-XXXXXX";
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/" +
+                          std::string(prefix) + "-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) {
-        ADD_FAILURE() << "cannot create a temporary folder from " << pattern;
+    if (::mkdtemp(buffer.data()) == nullptr) {
+        throw std::system_error(errno, std::generic_category(),
+                                "cannot create a temporary folder from " + pattern);
     }
     path_ = buffer.data();
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-// A fresh folder under the system's temporary folder, removed with its contents at the end of
-// its scope.
+// A fresh folder under the system's temporary folder ($TMPDIR, else /tmp), named after `prefix`
+// and made only for its owner, removed with its contents at the end of its scope. Shared by the
+// tests and the benchmarks. When no folder can be made, the constructor throws std::system_error
+// naming where it tried: nothing carries on with a folder that is not its own.
 class TemporaryFolder {
   public:
-    TemporaryFolder();
+    explicit TemporaryFolder(std::string_view prefix = "kelvane-test");
     ~TemporaryFolder();
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
