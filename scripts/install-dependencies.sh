@@ -3,10 +3,8 @@
 # with sudo available).
 set -euo pipefail
 
-# libplist-dev: kelvane-sim's tweak loader reads the filters' property lists with it.
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libncurses-dev libplist-dev clang-19 libclang-rt-19-dev strace tmux python3
-          universal-ctags)
+          libncurses-dev clang-19 libclang-rt-19-dev strace tmux python3 universal-ctags)
 
 missing=()
 for package in "${packages[@]}"; do

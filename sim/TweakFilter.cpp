@@ -1,27 +1,24 @@
 #include "sim/TweakFilter.h"
 
 #include <fcntl.h>
-#include <plist/plist.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string_view>
+#include <utility>
+
+#include "platform/foundation/BinaryPropertyListReader.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UnicodeConversion.h"
+#include "platform/foundation/XMLPropertyListReader.h"
 
 namespace {
 
-// A filter names a few apps; anything larger is not one. The bound also keeps the parser's
-// nesting, and so its stack, small.
+// A filter names a few apps; anything larger is not one.
 constexpr off_t kLargestFilter = 64 * 1024;
-
-struct PlistFree {
-    void operator()(plist_t node) const { plist_free(node); }
-};
-using PlistPointer = std::unique_ptr<void, PlistFree>;
 
 // The file's bytes, none when nothing is there. Opened without blocking and read only when it is
 // a regular file, so a FIFO or a device in the filter's place cannot stall the app's start.
@@ -79,47 +76,92 @@ bool looksLikeXml(std::string_view bytes) {
            bytes.starts_with("<plist");
 }
 
-std::expected<PlistPointer, std::string> parse(std::string_view bytes, const std::string& path) {
-    plist_t root = nullptr;
-    if (bytes.starts_with(kByteOrderMark)) {
-        bytes.remove_prefix(kByteOrderMark.size());
+// The property list, read by the platform's readers, which take lists of any depth in time and
+// memory linear in their size.
+std::expected<PropertyList, std::string> parse(std::string_view bytes, const std::string& path) {
+    std::string_view text = bytes;
+    if (text.starts_with(kByteOrderMark)) {
+        text.remove_prefix(kByteOrderMark.size());
     }
-    const auto length = static_cast<uint32_t>(bytes.size());
-    if (bytes.starts_with("bplist00")) {
-        plist_from_bin(bytes.data(), length, &root);
-        if (root == nullptr) {
+    if (text.starts_with("bplist00")) {
+        std::optional<PropertyList> list = readBinaryPropertyList(text);
+        if (!list) {
             return std::unexpected(path + " is not a well-formed binary property list");
         }
-    } else if (looksLikeXml(bytes)) {
-        plist_from_xml(bytes.data(), length, &root);
-        if (root == nullptr) {
+        return std::move(*list);
+    }
+    if (looksLikeXml(text)) {
+        // The reader takes the byte-order mark itself.
+        std::optional<PropertyList> list = readXMLPropertyList(bytes);
+        if (!list) {
             return std::unexpected(path + " is not a well-formed XML property list");
         }
-    } else {
-        return std::unexpected(path + " is not a property list in XML (UTF-8) or binary form");
+        return std::move(*list);
     }
-    return PlistPointer(root);
+    return std::unexpected(path + " is not a property list in XML (UTF-8) or binary form");
 }
 
-// The strings of the array `node`, or an error naming the key.
-std::expected<std::vector<std::string>, std::string> stringsOf(plist_t node, const std::string& key,
+// The UTF-8 text of a string object; none for another kind of object, or a string that holds an
+// unpaired surrogate.
+std::optional<std::string> textOf(const PropertyList& list, PropertyList::Index index) {
+    const PropertyList::Object& object = list.object(index);
+    if (object.kind != PropertyList::Kind::String) {
+        return std::nullopt;
+    }
+    return utf8FromUTF16(list.text(object));
+}
+
+// The strings of the array `index`, or an error naming the key.
+std::expected<std::vector<std::string>, std::string> stringsOf(const PropertyList& list,
+                                                               PropertyList::Index index,
+                                                               const std::string& key,
                                                                const std::string& path) {
     const std::string wrong = path + ": Filter's " + key + " is not an array of strings";
-    if (plist_get_node_type(node) != PLIST_ARRAY) {
+    const PropertyList::Object& array = list.object(index);
+    if (array.kind != PropertyList::Kind::Array) {
         return std::unexpected(wrong);
     }
     std::vector<std::string> strings;
-    const uint32_t count = plist_array_get_size(node);
-    for (uint32_t i = 0; i < count; ++i) {
-        plist_t item = plist_array_get_item(node, i);
-        if (plist_get_node_type(item) != PLIST_STRING) {
+    for (PropertyList::Index item : list.items(array)) {
+        std::optional<std::string> text = textOf(list, item);
+        if (!text) {
             return std::unexpected(wrong);
         }
-        uint64_t length = 0;
-        const char* text = plist_get_string_ptr(item, &length);
-        strings.emplace_back(text, static_cast<std::size_t>(length));
+        strings.push_back(std::move(*text));
     }
     return strings;
+}
+
+using Pairs = std::vector<std::pair<std::string, PropertyList::Index>>;
+
+// The pairs of the dictionary `index` by key, in the order the keys first appear; a key given
+// twice keeps its last value. None when a key is not text.
+std::optional<Pairs> pairsOf(const PropertyList& list, PropertyList::Index index) {
+    Pairs pairs;
+    const std::span<const PropertyList::Index> items = list.items(list.object(index));
+    for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
+        std::optional<std::string> key = textOf(list, items[i]);
+        if (!key) {
+            return std::nullopt;
+        }
+        auto same = std::find_if(pairs.begin(), pairs.end(),
+                                 [&](const auto& pair) { return pair.first == *key; });
+        if (same != pairs.end()) {
+            same->second = items[i + 1];
+        } else {
+            pairs.emplace_back(std::move(*key), items[i + 1]);
+        }
+    }
+    return pairs;
+}
+
+std::optional<PropertyList::Index> valueFor(const Pairs& pairs, std::string_view key) {
+    for (const auto& [name, value] : pairs) {
+        if (name == key) {
+            return value;
+        }
+    }
+    return std::nullopt;
 }
 
 bool names(const std::optional<std::vector<std::string>>& list, const std::string& name) {
@@ -146,48 +188,38 @@ std::expected<std::optional<TweakFilter>, std::string> TweakFilter::read(
     if (!*bytes) {
         return std::nullopt;
     }
-    auto root = parse(**bytes, filterPath);
-    if (!root) {
-        return std::unexpected(root.error());
+    auto list = parse(**bytes, filterPath);
+    if (!list) {
+        return std::unexpected(list.error());
     }
-    plist_t filter = plist_get_node_type(root->get()) == PLIST_DICT
-                         ? plist_dict_get_item(root->get(), "Filter")
-                         : nullptr;
-    if (filter == nullptr || plist_get_node_type(filter) != PLIST_DICT) {
+    const auto isDictionary = [&](PropertyList::Index index) {
+        return list->object(index).kind == PropertyList::Kind::Dictionary;
+    };
+    const std::optional<Pairs> top =
+        isDictionary(list->root()) ? pairsOf(*list, list->root()) : std::nullopt;
+    const std::optional<PropertyList::Index> filter = top ? valueFor(*top, "Filter") : std::nullopt;
+    if (!filter || !isDictionary(*filter)) {
         return std::unexpected(filterPath + " holds no Filter dictionary");
+    }
+    const std::optional<Pairs> pairs = pairsOf(*list, *filter);
+    if (!pairs) {
+        return std::unexpected(filterPath + ": Filter holds a key that is not text");
     }
     std::optional<std::vector<std::string>> bundles;
     std::optional<std::vector<std::string>> executables;
-    plist_dict_iter iterator = nullptr;
-    plist_dict_new_iter(filter, &iterator);
-    std::string failure;
-    for (;;) {
-        char* rawKey = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(filter, iterator, &rawKey, &value);
-        if (value == nullptr) {
-            std::free(rawKey);
-            break;
-        }
-        const std::string key = rawKey != nullptr ? rawKey : "";
-        std::free(rawKey);
+    for (const auto& [key, value] : *pairs) {
         if (key != "Bundles" && key != "Executables") {
             // Another kind of filter would narrow where the tweak loads; ignoring it would load
             // the tweak where its author did not mean it to run.
-            failure = filterPath + ": Filter's " + key +
-                      " is not read by this loader (only Bundles and Executables are)";
-            break;
+            return std::unexpected(
+                filterPath + ": Filter's " + key +
+                " is not read by this loader (only Bundles and Executables are)");
         }
-        auto strings = stringsOf(value, key, filterPath);
+        auto strings = stringsOf(*list, value, key, filterPath);
         if (!strings) {
-            failure = strings.error();
-            break;
+            return std::unexpected(strings.error());
         }
         (key == "Bundles" ? bundles : executables) = std::move(*strings);
-    }
-    std::free(iterator);
-    if (!failure.empty()) {
-        return std::unexpected(failure);
     }
     if (!bundles && !executables) {
         return std::unexpected(filterPath + ": Filter names no Bundles");

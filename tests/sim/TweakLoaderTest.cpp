@@ -4,12 +4,13 @@
 // copied.
 
 #include <gtest/gtest.h>
-#include <plist/plist.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
 
+#include "platform/foundation/BinaryPropertyListWriter.h"
+#include "platform/foundation/XMLPropertyListReader.h"
 #include "tests/sim/SimHarness.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/FileTree.h"
@@ -39,16 +40,18 @@ std::string strings(const std::string& key, const std::vector<std::string>& valu
 
 // The same property list in binary form.
 std::string binaryForm(const std::string& xml) {
-    plist_t root = nullptr;
-    plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &root);
-    EXPECT_NE(root, nullptr) << xml;
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &bytes, &length);
-    plist_free(root);
-    std::string binary(bytes, length);
-    std::free(bytes);
-    return binary;
+    std::optional<PropertyList> list = readXMLPropertyList(xml);
+    EXPECT_TRUE(list.has_value()) << xml;
+    return list ? writeBinaryPropertyList(*list) : std::string();
+}
+
+// The same text with its lines ended by a carriage return and a line feed.
+std::string withCarriageReturns(const std::string& text) {
+    std::string result;
+    for (char c : text) {
+        result += c == '\n' ? "\r\n" : std::string(1, c);
+    }
+    return result;
 }
 
 // Bundles holding arrays nested `depth` deep.
@@ -126,6 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"XmlNamesTheApp", kNamesTheApp, kApp, true, ""},
         FilterCase{"BinaryNamesTheApp", binaryForm(kNamesTheApp), kApp, true, ""},
         FilterCase{"XmlWithByteOrderMark", "\xEF\xBB\xBF" + kNamesTheApp, kApp, true, ""},
+        FilterCase{"XmlWithCarriageReturns", withCarriageReturns(kNamesTheApp), kApp, true, ""},
+        FilterCase{
+            "BundlesGivenTwiceKeepTheLast",
+            xmlFilter(strings("Bundles", {"com.example.notes"}) + strings("Bundles", {kApp})), kApp,
+            true, ""},
         FilterCase{"NamesItAmongOthers", xmlFilter(strings("Bundles", {"com.example.notes", kApp})),
                    kApp, true, ""},
         FilterCase{"NamesAnotherApp", xmlFilter(strings("Bundles", {"com.example.notes"})), kApp,
