@@ -18,6 +18,7 @@
 #include "platform/uikit/TextMetrics.h"
 #include "platform/uikit/UIKitClasses.h"
 #include "sim/CacheMonitor.h"
+#include "sim/DefaultTweakFolder.h"
 #include "sim/DemoSandbox.h"
 #include "sim/HostApp.h"
 #include "sim/Script.h"
@@ -119,12 +120,13 @@ std::string executableName(const char* invokedAs) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    auto options = parseSimOptions(arguments, KELVANE_SIM_TWEAKS);
+    const std::string defaultTweaks = defaultTweakFolder(KELVANE_SIM_TWEAKS);
+    auto options = parseSimOptions(arguments, defaultTweaks);
     if (!options) {
         return usageError(options.error());
     }
     if (options->help) {
-        std::fputs(simUsage(KELVANE_SIM_TWEAKS).c_str(), stdout);
+        std::fputs(simUsage(defaultTweaks).c_str(), stdout);
         return 0;
     }
     if (options->version) {

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# kelvane-sim as `cmake --install` installs it runs the README's script example without the
+# source tree or the build tree: installed under a temporary prefix, the prefix moved elsewhere,
+# run from a folder in neither tree, it passes, and no file it touches lies in either tree.
+#   InstalledSimTest.sh BUILD_TREE SOURCE_TREE
+set -euo pipefail
+build=$(realpath "$1")
+source=$(realpath "$2")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+    echo "$1"
+    [ -f "$scratch/output" ] && cat "$scratch/output"
+    exit 1
+}
+
+cmake --install "$build" --prefix "$scratch/installed" >/dev/null
+mv "$scratch/installed" "$scratch/moved"
+sim="$scratch/moved/bin/kelvane-sim"
+
+# The README's script example, from its command to the end of its script, run by the installed
+# kelvane-sim.
+example=$(awk "/^build\/sim\/kelvane-sim --script - <<'SCRIPT'\$/ { on = 1 }
+               on { print }
+               on && /^SCRIPT\$/ { exit }" "$source/README.md")
+[ -n "$example" ] || fail "no script example in $source/README.md"
+example=${example/build\/sim\/kelvane-sim/$sim}
+
+mkdir "$scratch/elsewhere" "$scratch/tmp"
+cd "$scratch/elsewhere"
+TMPDIR="$scratch/tmp" strace -f -qq --seccomp-bpf -e trace=%file -o "$scratch/trace" \
+    sh -c "$example" >"$scratch/output" 2>&1 || fail "the installed kelvane-sim failed the example"
+grep -q 'Deleted:' "$scratch/output" || fail "the example's log viewer shows no deletion"
+grep -q "Tweaks  libkelvane.so" "$scratch/output" || fail "the installed tweak was not loaded"
+if grep -F -e "\"$source/" -e "\"$build/" "$scratch/trace"; then
+    fail "the installed kelvane-sim touched the files above, in the source or the build tree"
+fi
+echo "the installed kelvane-sim ran the example from $scratch/moved, touching neither tree"
