@@ -6,6 +6,6 @@ cd "$(dirname "$0")/.."
 
 scripts/install-dependencies.sh
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)" --target kelvane-sim
+cmake --preset plain
+cmake --build --preset plain --target kelvane-sim
 exec build/sim/kelvane-sim "$@"

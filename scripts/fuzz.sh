@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets in build-fuzz with clang and runs each on its corpus in fuzz/corpus/
-# for a bounded time, all at once: `scripts/fuzz.sh [seconds]` (45 by default). New inputs go to
-# a temporary folder, so the corpora in the repo stay as they are. A crash, a sanitizer report or
-# a failed check ends the run with a failure and leaves the input in build-fuzz/findings/.
+# Builds the fuzz targets in build-fuzz with clang (the "fuzz" preset) and runs each on its corpus
+# in fuzz/corpus/ for a bounded time, all at once: `scripts/fuzz.sh [seconds]` (45 by default).
+# New inputs go to a temporary folder, so the corpora in the repo stay as they are. A crash, a
+# sanitizer report or a failed check ends the run with a failure and leaves the input in
+# build-fuzz/findings/.
 # A target's own libFuzzer options, if it needs any, are in fuzz/<target>.options.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-45}
-CC=clang-19 CXX=clang++-19 cmake -S fuzz -B build-fuzz -G Ninja
-cmake --build build-fuzz -j "$(nproc)"
+cmake --workflow --preset fuzz
 
 findings=build-fuzz/findings
 mkdir -p "$findings"
@@ -23,7 +23,7 @@ for corpus in fuzz/corpus/*/; do
     mkdir -p "$scratch/$target"
     options=()
     [ -f "fuzz/$target.options" ] && read -r -a options <"fuzz/$target.options"
-    build-fuzz/"$target" "$scratch/$target" "$corpus" "${options[@]}" \
+    build-fuzz/fuzz/"$target" "$scratch/$target" "$corpus" "${options[@]}" \
         -max_total_time="$seconds" -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/$target-" \
         >"$scratch/$target.log" 2>&1 &

@@ -1,37 +1,74 @@
 #!/usr/bin/env bash
-# Builds the project and runs every test, then proves it under the sanitizers and the fuzzers:
-#   build/       the plain build and the whole suite;
-#   build-fuzz/  each fuzz target for a bounded time (scripts/fuzz.sh), when clang is there;
-#   build-asan/  the whole suite under AddressSanitizer with UndefinedBehaviorSanitizer;
-#   build-tsan/  the tests labelled "concurrency" (tests/CMakeLists.txt) under ThreadSanitizer.
-# Any failing test and any sanitizer report fails the run. Installs what is missing first.
-set -euo pipefail
+# Installs what is missing, then builds the project and runs every test, and proves it under the
+# sanitizers and the fuzzers, each stage with its preset of CMakePresets.json:
+#   plain  build/       the whole suite;
+#   fuzz   build-fuzz/  each fuzz target for 45 s on its corpus, built with clang 19
+#                       (scripts/fuzz.sh);
+#   asan   build-asan/  the whole suite under AddressSanitizer, LeakSanitizer and
+#                       UndefinedBehaviorSanitizer;
+#   tsan   build-tsan/  the tests labelled "concurrency" (tests/CMakeLists.txt) under
+#                       ThreadSanitizer.
+# Every sanitizer report ends its process with a failure (the test presets set the options), so
+# the test that triggers one fails. A failing stage does not stop the later ones; the run ends
+# with one line per stage, its result and its time, then the total, and fails when any stage
+# failed.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-dependencies.sh
+# Eight jobs at most, for builds and tests alike: the machine may be shared.
 jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=$jobs
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$jobs"
-ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
+names=()
+results=()
+seconds=()
+failed=0
+started=$SECONDS
 
+# run_stage NAME COMMAND...: runs one stage and notes its result and time.
+run_stage() {
+    local name=$1
+    shift
+    echo "==> $name: $*"
+    local start=$SECONDS
+    local result=passed
+    if ! "$@"; then
+        result=FAILED
+        failed=1
+    fi
+    names+=("$name")
+    results+=("$result")
+    seconds+=($((SECONDS - start)))
+}
+
+# skip_stage NAME REASON: notes a stage that cannot run here.
+skip_stage() {
+    echo "==> $1: skipped, $2"
+    names+=("$1")
+    results+=(skipped)
+    seconds+=(0)
+}
+
+duration() {
+    printf '%d min %02d s' $(($1 / 60)) $(($1 % 60))
+}
+
+run_stage dependencies scripts/install-dependencies.sh
+run_stage plain cmake --workflow --preset plain
 if command -v clang++-19 >/dev/null; then
-    scripts/fuzz.sh
+    run_stage fuzz scripts/fuzz.sh
 else
-    echo "clang++-19 is missing: the fuzz targets are not run"
+    skip_stage fuzz "clang++-19 is missing"
 fi
+run_stage asan cmake --workflow --preset asan
+run_stage tsan cmake --workflow --preset tsan
 
-# Every report ends the process with a failure: ASan and UBSan halt on the first one (the build
-# also has -fno-sanitize-recover), LeakSanitizer reports at exit, TSan halts on the first race.
-export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-
-sanitized=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_BENCHMARKS=OFF)
-cmake -S . -B build-asan "${sanitized[@]}" -DKELVANE_SANITIZE=address
-cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 300
-
-cmake -S . -B build-tsan "${sanitized[@]}" -DKELVANE_SANITIZE=thread
-cmake --build build-tsan -j "$jobs" --target concurrency_tests
-ctest --test-dir build-tsan -L concurrency -j "$jobs" --output-on-failure --timeout 300
+echo
+echo "Summary:"
+for i in "${!names[@]}"; do
+    printf '  %-13s %-7s %s\n' "${names[$i]}" "${results[$i]}" "$(duration "${seconds[$i]}")"
+done
+printf '  %-13s %-7s %s\n' total "$([ "$failed" -eq 0 ] && echo passed || echo FAILED)" \
+    "$(duration $((SECONDS - started)))"
+exit "$failed"
