@@ -29,6 +29,9 @@ example=${example/build\/sim\/kelvane-sim/$sim}
 
 mkdir "$scratch/elsewhere" "$scratch/tmp"
 cd "$scratch/elsewhere"
+# LeakSanitizer cannot work under strace, so an AddressSanitizer build leaves leaks to the sim
+# tests, which run the same example.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 TMPDIR="$scratch/tmp" strace -f -qq --seccomp-bpf -e trace=%file -o "$scratch/trace" \
     sh -c "$example" >"$scratch/output" 2>&1 || fail "the installed kelvane-sim failed the example"
 grep -q 'Deleted:' "$scratch/output" || fail "the example's log viewer shows no deletion"
