@@ -92,8 +92,16 @@ class TerminalFrontEndTest : public ::testing::Test {
         return shown;
     }
 
+    // A look may catch a frame half drawn, so the text counts once two looks in a row agree.
     std::string awaitText(const std::string& text, std::chrono::milliseconds timeout = 10s) {
-        return awaitPane([&](const std::string& shown) { return holds(shown, text); }, timeout);
+        std::string last;
+        return awaitPane(
+            [&](const std::string& shown) {
+                const bool settled = shown == last && holds(shown, text);
+                last = shown;
+                return settled;
+            },
+            timeout);
     }
 
     std::string awaitGone(const std::string& text, std::chrono::milliseconds timeout = 10s) {
