@@ -24,8 +24,8 @@ bool isDotOrDotDot(const char* name) {
 
 }  // namespace
 
-int readDirectoryBatches(int fd, const DirectoryBatchVisitor& visit) {
-    if (::lseek(fd, 0, SEEK_SET) < 0) {
+int readDirectoryBatches(int fd, const DirectoryBatchVisitor& visit, off_t start) {
+    if (::lseek(fd, start, SEEK_SET) < 0) {
         return errno;
     }
     auto buffer = std::make_unique_for_overwrite<char[]>(kBatchBytes);

@@ -29,9 +29,19 @@ struct FolderIdentity {
 
 // One folder being emptied, below the folder that holds the removed entry.
 struct Level {
+    Level(std::string entryName, FileDescriptor opened)
+        : name(std::move(entryName)), folder(std::move(opened)) {}
+
     std::string name;  // within the level above
-    FolderIdentity identity;
+    FolderIdentity identity{};
     FileDescriptor folder;  // open while held, and always for the deepest level
+    // Where the listing goes on, and the non-empty subfolders of the batch read last, still to be
+    // entered: each entry is read once a pass, however many subfolders are entered meanwhile.
+    off_t position = 0;
+    std::vector<std::string> subfolders;
+    // Whether the pass under way has met any entry. The folder is empty once a whole pass, from
+    // its start, meets none.
+    bool metEntries = false;
 };
 
 bool identify(int fd, FolderIdentity& identity) {
@@ -59,40 +69,55 @@ std::string pathOf(const FolderHandle& folder, const std::vector<Level>& levels,
     return name.empty() ? path : stringByAppendingPathComponent(path, name);
 }
 
-// Removes every entry of the open folder that can go without descending. Gives the name of a
-// non-empty subfolder to descend into (empty when none is left), or an error number with the
-// name of the entry it concerns.
+// Reads the next batch of the level's listing and removes every entry of it that can go without
+// descending; keeps the non-empty subfolders to be entered. Gives an error number with the name
+// of the entry it concerns (none for a failed read), or 0; `ended` when the listing held no more.
 struct Sweep {
     int error = 0;
-    std::string subfolder;
+    std::string name;
+    bool ended = true;
 };
 
-Sweep sweep(int fd) {
+Sweep sweepBatch(Level& level) {
+    const int fd = level.folder.get();
     Sweep result;
-    int readError = readDirectoryBatches(fd, [&](std::span<const EntryName> names) {
-        for (const EntryName& name : names) {
-            if (::unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT) {
-                continue;
+    int readError = readDirectoryBatches(
+        fd,
+        [&](std::span<const EntryName> names) {
+            result.ended = false;
+            level.metEntries = true;
+            for (const EntryName& name : names) {
+                if (::unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT) {
+                    continue;
+                }
+                if (errno != EISDIR) {
+                    result.error = errno;
+                    result.name = name.view();
+                    return false;
+                }
+                if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) {
+                    continue;
+                }
+                if (errno != ENOTEMPTY && errno != EEXIST) {
+                    result.error = errno;
+                    result.name = name.view();
+                    return false;
+                }
+                level.subfolders.emplace_back(name.view());
             }
-            if (errno != EISDIR) {
-                result.error = errno;
-                result.subfolder = name.view();
-                return false;
-            }
-            if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) {
-                continue;
-            }
-            if (errno != ENOTEMPTY && errno != EEXIST) {
-                result.error = errno;
-            }
-            result.subfolder = name.view();
-            return false;
-        }
-        return true;
-    });
+            return false;  // one batch at a time
+        },
+        level.position);
     if (readError != 0) {
         result.error = readError;
-        result.subfolder.clear();
+        result.name.clear();
+        return result;
+    }
+    if (!result.ended) {
+        level.position = ::lseek(fd, 0, SEEK_CUR);
+        if (level.position < 0) {
+            result.error = errno;
+        }
     }
     return result;
 }
@@ -100,34 +125,43 @@ Sweep sweep(int fd) {
 // Empties the folder `name` of `folder`, leaving the folder itself.
 std::expected<void, NSError> removeContents(const FolderHandle& folder, EntryName name) {
     std::vector<Level> levels;
-    levels.push_back(
-        {std::string(name.view()),
-         {},
-         FileDescriptor(::openat(folder.descriptor(), name.c_str(), kOpenFolderFlags))});
+    levels.emplace_back(
+        std::string(name.view()),
+        FileDescriptor(::openat(folder.descriptor(), name.c_str(), kOpenFolderFlags)));
     if (!levels.back().folder.valid()) {
         return failure(errno, [&] { return folder.pathOf(name); });
     }
     for (;;) {
         Level& deepest = levels.back();
-        Sweep swept = sweep(deepest.folder.get());
-        if (swept.error != 0) {
-            return failure(swept.error, [&] { return pathOf(folder, levels, swept.subfolder); });
-        }
-        if (!swept.subfolder.empty()) {
-            Level child{swept.subfolder,
-                        {},
-                        FileDescriptor(::openat(deepest.folder.get(), swept.subfolder.c_str(),
-                                                kOpenFolderFlags))};
+        if (!deepest.subfolders.empty()) {
+            const std::string subfolder = std::move(deepest.subfolders.back());
+            deepest.subfolders.pop_back();
+            Level child(subfolder, FileDescriptor(::openat(deepest.folder.get(), subfolder.c_str(),
+                                                           kOpenFolderFlags)));
             if (!child.folder.valid() || !identify(child.folder.get(), child.identity)) {
                 if (errno == ENOENT) {
-                    continue;  // gone meanwhile: sweep again
+                    continue;  // gone meanwhile
                 }
-                return failure(errno, [&] { return pathOf(folder, levels, swept.subfolder); });
+                return failure(errno, [&] { return pathOf(folder, levels, subfolder); });
             }
             if (levels.size() > kHeldLevels) {
                 deepest.folder.reset();
             }
             levels.push_back(std::move(child));
+            continue;
+        }
+        Sweep swept = sweepBatch(deepest);
+        if (swept.error != 0) {
+            return failure(swept.error, [&] { return pathOf(folder, levels, swept.name); });
+        }
+        if (!swept.ended) {
+            continue;
+        }
+        if (deepest.metEntries) {
+            // Anything added meanwhile, or passed over by a listing that changed under it, is
+            // met by one more pass from the start.
+            deepest.position = 0;
+            deepest.metEntries = false;
             continue;
         }
         if (levels.size() == 1) {

@@ -12,6 +12,8 @@
 // one above it, so that nothing swapped for a link anywhere below can lead the removal elsewhere;
 // no path is ever walked again. The topmost folders stay open while their contents go; deeper
 // ones are left through "..", checked to lead back to the folder they were entered from. There
-// is no recursion, so any depth goes without running out of stack or descriptors. Stops at the
+// is no recursion, so any depth goes without running out of stack or descriptors, and each
+// folder's listing goes on where it stopped after a subfolder is emptied, so a folder of any
+// width goes in time that grows with its entries, not with their square. Stops at the
 // first item that cannot be removed; the error names its path.
 [[nodiscard]] std::expected<void, NSError> removeEntry(const FolderHandle& folder, EntryName name);

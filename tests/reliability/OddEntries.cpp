@@ -61,6 +61,29 @@ void makeDeepFolder(const std::string& path, int depth) {
     }
 }
 
+void makeWideFolder(const std::string& path, int width) {
+    filetree::makeFolder(path);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int made = 0;
+    for (; fd >= 0 && made < width; ++made) {
+        const std::string folder = "f" + std::to_string(made);
+        const std::string leaf = folder + "/leaf";
+        const int file = ::mkdirat(fd, folder.c_str(), 0755) == 0
+                             ? ::openat(fd, leaf.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644)
+                             : -1;
+        if (file < 0) {
+            break;
+        }
+        ::close(file);
+    }
+    if (made < width) {
+        ADD_FAILURE() << "cannot build " << width << " folders in " << path;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
 std::vector<std::string> badNames(const std::string& prefix) {
     std::vector<std::string> names = {
         prefix + "-line\nfeed",           prefix + "\n",

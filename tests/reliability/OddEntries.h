@@ -16,6 +16,9 @@ void makeSocket(const std::string& path);
 // `depth` folders named "d" below `path`, the deepest holding the file "leaf", built with
 // relative steps since the full path is far longer than the system allows.
 void makeDeepFolder(const std::string& path, int depth);
+// `width` folders side by side in `path`, each holding the file "leaf", so that none of them can
+// be removed before it is entered.
+void makeWideFolder(const std::string& path, int width);
 
 // Names that file tools get wrong: line feeds, bytes that are not UTF-8, printf conversions,
 // the longest name a folder entry may have. Each begins with `prefix`.

@@ -162,6 +162,17 @@ TEST_P(OddEntriesTest, APurgeableFolderTenThousandLevelsDeepGoesWithEverythingIn
     EXPECT_TRUE(NSFileManager::defaultManager()->removeItemAtPath(kept));
 }
 
+TEST_P(OddEntriesTest, APurgeableFolderOfFiftyThousandFoldersGoesWithEverythingInIt) {
+    addAccount("account-1");
+    const std::string wide = media("account-1") + "/telegram-cloud-document-wide";
+    oddentries::makeWideFolder(wide, 50000);
+    // Each subfolder is entered and removed in turn; a removal that read its folder's listing
+    // again from the start after each one would take minutes here.
+    runBounded(GetParam().name, 45s, GetParam().run);
+    EXPECT_FALSE(filetree::exists(wide));
+    EXPECT_TRUE(filetree::exists(media("account-1") + "/ballast"));
+}
+
 TEST_P(OddEntriesTest, ALinkedAccountFolderIsWalkedThroughButStays) {
     std::string elsewhere = inHome("elsewhere/postbox/media");
     filetree::makeFile(elsewhere + "/telegram-cloud-document-1", 10);
