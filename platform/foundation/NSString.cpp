@@ -167,12 +167,14 @@ std::string replacingInvalidUTF8(std::string text) {
 std::optional<std::string> stringWithContentsOfFile(const std::string& path) {
     auto file = openRegularFile(path, O_RDONLY);
     struct stat status {};
-    if (!file || ::fstat(file->get(), &status) != 0) {
+    if (!file || ::fstat(file->get(), &status) != 0 ||
+        static_cast<uint64_t>(status.st_size) > kLargestTextFile) {
         return std::nullopt;
     }
     // The size when opened bounds the read: a file that holds more than it reports (a process's
     // page map reports nothing) is never read without end.
     std::string content;
+    content.reserve(static_cast<std::size_t>(status.st_size));
     if (readAll(file->get(), content, static_cast<std::size_t>(status.st_size)) != 0 ||
         !isWellFormedUTF8(content)) {
         return std::nullopt;

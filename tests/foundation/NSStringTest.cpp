@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/support/FileTree.h"
@@ -134,6 +135,14 @@ TEST_F(StringWithContentsOfFile, ReadsThroughALinkToAFile) {
     filetree::writeText(folder_ / "log.txt", "a line\n");
     filetree::makeLink(folder_ / "link", folder_ / "log.txt");
     EXPECT_EQ(stringWithContentsOfFile(folder_ / "link"), "a line\n");
+}
+
+// A sparse file takes no room on the disk whatever size it claims, but read whole it would take
+// that much memory.
+TEST_F(StringWithContentsOfFile, RefusesAFileLargerThanAnyLogWithoutReadingIt) {
+    filetree::writeText(folder_ / "huge.txt", "");
+    std::filesystem::resize_file(folder_ / "huge.txt", kLargestTextFile + 1);
+    EXPECT_EQ(stringWithContentsOfFile(folder_ / "huge.txt"), std::nullopt);
 }
 
 // Files such as a process's page map report no size and yet give data without end; the read
