@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
+#include <system_error>
 #include <vector>
 
 #include "platform/foundation/NSFileManager.h"
@@ -144,9 +146,18 @@ std::expected<void, std::string> writeDemoSandbox(const std::string& folder) {
 
 std::expected<std::string, std::string> makeTemporaryDemoSandbox() {
     const char* temporary = std::getenv("TMPDIR");
+    // A home folder is absolute: the platform takes a relative one for no home at all.
+    std::error_code ignored;
     std::string pattern =
-        std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") +
-        "/kelvane-demo-XXXXXX";
+        std::filesystem::absolute(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp",
+                                  ignored)
+            .lexically_normal()
+            .string();
+    if (pattern.empty()) {
+        return std::unexpected(
+            std::string("Could not make an absolute path of the temporary folder ") + temporary);
+    }
+    pattern = stringByAppendingPathComponent(pattern, "kelvane-demo-XXXXXX");
     if (::mkdtemp(pattern.data()) == nullptr) {
         return std::unexpected("Could not make a temporary folder from " + pattern + ": " +
                                std::strerror(errno));

@@ -14,5 +14,6 @@
 // holds Documents/telegram-data, so nothing there is mixed with or overwritten.
 std::expected<void, std::string> writeDemoSandbox(const std::string& folder);
 
-// A new folder under the system's temporary folder ($TMPDIR, else /tmp) holding the tree.
+// A new folder under the system's temporary folder ($TMPDIR, else /tmp) holding the tree; its
+// path is absolute, as a home folder's is, also when $TMPDIR is relative.
 std::expected<std::string, std::string> makeTemporaryDemoSandbox();

@@ -105,3 +105,21 @@ TEST(DemoSandboxTest, WithoutAHomeTheAppRunsInAFreshDemoSandboxInTheTemporaryFol
     EXPECT_NE(run.output.find("Home    " + made[0] + "\n"), std::string::npos) << run.output;
     EXPECT_EQ(readAccounts(made[0] + "/Documents/telegram-data").size(), 2u);
 }
+
+TEST(DemoSandboxTest, ARelativeTemporaryFolderStillGivesTheAppAnAbsoluteHome) {
+    TemporaryFolder temporary;
+    const std::string relative = std::filesystem::relative(temporary.path()).string();
+    ASSERT_FALSE(relative.starts_with('/')) << relative;
+    // The tweak finds the app's data only in an absolute home: then its automatic purge clears
+    // the account that is over the limit.
+    SubprocessResult run = runSim({}, "expect-status cleared 10\nscreen\n", {"TMPDIR=" + relative});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary.path())) {
+        made.push_back(entry.path().string());
+    }
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NE(run.output.find("Demo sandbox: " + made[0] + "\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Home    " + made[0] + "\n"), std::string::npos) << run.output;
+}
