@@ -1,5 +1,6 @@
 #include "sim/ScriptRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -22,8 +23,13 @@ constexpr auto kPoll = std::chrono::milliseconds(20);
 // How long a tap waits for what it taps to be reachable.
 constexpr double kTapPatienceSeconds = 5;
 
+// Longer than any script runs, short enough that the clock can count a deadline that far off:
+// a longer wait is this long.
+constexpr double kLongestWaitSeconds = 1e9;
+
 std::chrono::milliseconds millisecondsOf(double seconds) {
-    return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000 + 0.5));
+    return std::chrono::milliseconds(
+        static_cast<int64_t>(std::min(seconds, kLongestWaitSeconds) * 1000 + 0.5));
 }
 
 std::string describeSeconds(double seconds) {

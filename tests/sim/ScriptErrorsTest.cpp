@@ -10,6 +10,8 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 struct ErrorCase {
@@ -127,6 +129,17 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"DismissWithNothingShown", {}, "dismiss\n", 1, {"nothing is shown"}},
         ErrorCase{"QuitEndsTheScript", {}, "quit\nexpect Nothing of the sort 0.1\n", 0, {}}),
     CaseName());
+
+// Far more seconds than the clock can count ahead are a wait without end, not one that ends at
+// once (nor an expect that fails at once, saying it waited that long).
+TEST(ScriptWaitTest, AWaitLongerThanTheClockCanCountStillWaits) {
+    TemporaryFolder home;
+    ASSERT_EQ(runSim({"--make-demo", home.path()}, "").exitCode, 0);
+    for (const char* script : {"wait 1e10\n", "expect Nothing of the sort 1e300\n"}) {
+        SubprocessResult run = runSim({"--home", home.path()}, script, {}, 2s);
+        EXPECT_TRUE(run.timedOut) << script << run.errors;
+    }
+}
 
 TEST(CommandLineTest, AUsageErrorIsOneLineAndAPointerToTheHelp) {
     SubprocessResult run = runSim({"--colour", "red"}, "");
