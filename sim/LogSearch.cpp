@@ -9,6 +9,9 @@
 namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
+// The most that one look reads, so that a script's wait can end at its time however large the
+// log is: the next look goes on from there.
+constexpr std::size_t kChunksPerLook = 16;
 
 }  // namespace
 
@@ -29,7 +32,8 @@ bool LogSearch::found() {
             tail_.clear();
         }
         std::string buffer;
-        while (!seen && searchedTo_ < size) {
+        for (std::size_t chunks = 0; !seen && searchedTo_ < size && chunks < kChunksPerLook;
+             ++chunks) {
             buffer.resize(kChunk);
             const ssize_t count =
                 ::pread(descriptor, buffer.data(), buffer.size(), static_cast<off_t>(searchedTo_));

@@ -2,7 +2,8 @@
 
 // Looks for a text in the diagnostic log file, for scripts that wait until a line has been
 // written. The log is only ever appended to, so each look reads only what was added since the
-// last one (a file that became shorter is read again from its start). Only a regular file is
+// last one (a file that became shorter is read again from its start), 16 MiB at most, so that
+// a look never takes long whatever the log's size. Only a regular file is
 // read, opened without blocking: a FIFO or a device in the log's place is never waited on.
 
 #include <cstdint>

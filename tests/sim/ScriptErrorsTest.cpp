@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "tests/sim/SimHarness.h"
 #include "tests/support/CaseName.h"
@@ -139,6 +140,21 @@ TEST(ScriptWaitTest, AWaitLongerThanTheClockCanCountStillWaits) {
         SubprocessResult run = runSim({"--home", home.path()}, script, {}, 2s);
         EXPECT_TRUE(run.timedOut) << script << run.errors;
     }
+}
+
+TEST(ScriptWaitTest, AnExpectLogEndsAtItsTimeHoweverLargeTheLog) {
+    TemporaryFolder home;
+    ASSERT_EQ(runSim({"--make-demo", home.path()}, "").exitCode, 0);
+    // Sparse: a terabyte that takes no room, and far more than a script's second can read.
+    filetree::writeText(home / "Documents/zemryLogs.txt", "");
+    std::filesystem::resize_file(home / "Documents/zemryLogs.txt", uint64_t{1} << 40);
+
+    SubprocessResult run =
+        runSim({"--home", home.path()}, "expect-log Nothing of the sort 1\n", {}, 30s);
+
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find("\"Nothing of the sort\" was not in the log"), std::string::npos)
+        << run.errors;
 }
 
 TEST(CommandLineTest, AUsageErrorIsOneLineAndAPointerToTheHelp) {
