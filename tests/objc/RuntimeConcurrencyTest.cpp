@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,20 +35,26 @@ TEST_F(ClassChainTest, SendsDuringReplacementSeeTheOldOrTheNewImplementation) {
         });
     }
     // Replace the method back and forth while growing the method table of a class that every
-    // lookup passes through.
-    for (int i = 0; i < 2000; ++i) {
+    // lookup passes through, until the senders have sent a while meanwhile: on a busy machine
+    // they may start late.
+    const int sentBefore = sends.load();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; i < 2000 || (sends.load() - sentBefore < 1000 &&
+                                 std::chrono::steady_clock::now() < deadline);
+         ++i) {
         method_setImplementation(method, i % 2 == 0 ? toIMP(answer<2>) : toIMP(answer<1>));
         std::string added = uniqueName("added" + std::to_string(i));
         EXPECT_TRUE(
             class_addMethod(middle, sel_registerName(added.c_str()), toIMP(answer<3>), "i@:"));
     }
+    method_setImplementation(method, toIMP(answer<1>));
     done.store(true);
     for (std::thread& sender : senders) {
         sender.join();
     }
 
     EXPECT_EQ(unexpected.load(), 0);
-    EXPECT_GT(sends.load(), 0);
+    EXPECT_GE(sends.load() - sentBefore, 1000);
     EXPECT_EQ(objc_msgSend<int>(&object, name), 1);
 }
 
