@@ -21,6 +21,8 @@
 // On a function (or a lambda, after its parameters) that is only called with the mutex held,
 // such as the condition of a wait.
 #define KELVANE_REQUIRES(...) KELVANE_THREAD_ANNOTATION(requires_capability(__VA_ARGS__))
+// On a function that takes the mutex itself, so it must not be called with it held.
+#define KELVANE_EXCLUDES(...) KELVANE_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
 #define KELVANE_ACQUIRE(...) KELVANE_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
 #define KELVANE_ACQUIRE_SHARED(...) \
     KELVANE_THREAD_ANNOTATION(acquire_shared_capability(__VA_ARGS__))
