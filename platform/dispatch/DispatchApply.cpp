@@ -4,8 +4,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
+
+#include "platform/ThreadSafety.h"
 
 namespace {
 
@@ -20,12 +21,12 @@ struct Iterations {
     // Valid while any index is unfinished: the calling thread waits for all of them.
     const std::function<void(std::size_t)>* const block;
     std::atomic<std::size_t> next{0};
-    std::mutex mutex;
+    Mutex mutex;
     std::condition_variable allFinished;
-    std::size_t finished = 0;  // guarded by mutex
+    std::size_t finished KELVANE_GUARDED_BY(mutex) = 0;
 };
 
-void runIndices(Iterations& iterations) {
+void runIndices(Iterations& iterations) KELVANE_EXCLUDES(iterations.mutex) {
     std::size_t ran = 0;
     for (std::size_t index; (index = iterations.next.fetch_add(1)) < iterations.count; ++ran) {
         try {
@@ -37,7 +38,7 @@ void runIndices(Iterations& iterations) {
     if (ran == 0) {
         return;
     }
-    std::lock_guard lock(iterations.mutex);
+    MutexLock lock(iterations.mutex);
     iterations.finished += ran;
     if (iterations.finished == iterations.count) {
         iterations.allFinished.notify_all();
@@ -74,7 +75,8 @@ void dispatch_apply(std::size_t iterations, const dispatch_queue_t& queue,
         }
     }
     runIndices(*shared);
-    std::unique_lock lock(shared->mutex);
+    MutexLock lock(shared->mutex);
     // Only iterations that a worker has begun are left: each ends when its block returns.
-    shared->allFinished.wait(lock, [&] { return shared->finished == shared->count; });
+    lock.wait(shared->allFinished,
+              [&]() KELVANE_REQUIRES(shared->mutex) { return shared->finished == shared->count; });
 }
