@@ -1,10 +1,10 @@
 #include "platform/foundation/NSUserDefaults.h"
 
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 
+#include "platform/ThreadSafety.h"
 #include "platform/foundation/DefaultsPropertyList.h"
 #include "platform/foundation/HostProcess.h"
 #include "platform/foundation/NSStringPath.h"
@@ -16,9 +16,9 @@ using Values = std::map<std::string, int64_t>;
 
 struct DefaultsState {
     // Serialises the reads and read-modify-writes of the file within the process.
-    std::mutex mutex;
+    Mutex mutex;
     // By file path: the values set in this process that have not reached that file yet.
-    std::map<std::string, Values> unsaved;
+    std::map<std::string, Values> unsaved KELVANE_GUARDED_BY(mutex);
 };
 
 DefaultsState& state() {
@@ -34,9 +34,9 @@ PreferencesFile preferencesFile() {
 
 // Writes the unsaved values into the file, keeping everything else in it; they stay unsaved
 // when that fails.
-void save(const PreferencesFile& file, std::map<std::string, Values>& unsaved) {
-    auto values = unsaved.find(file.path());
-    if (values == unsaved.end()) {
+void save(DefaultsState& s, const PreferencesFile& file) KELVANE_REQUIRES(s.mutex) {
+    auto values = s.unsaved.find(file.path());
+    if (values == s.unsaved.end()) {
         return;
     }
     const bool saved =
@@ -54,7 +54,7 @@ void save(const PreferencesFile& file, std::map<std::string, Values>& unsaved) {
             return dictionary->binary();
         });
     if (saved) {
-        unsaved.erase(values);
+        s.unsaved.erase(values);
     }
 }
 
@@ -66,10 +66,11 @@ std::shared_ptr<NSUserDefaults> NSUserDefaults::standardUserDefaults() {
 }
 
 int64_t NSUserDefaults::integerForKey(const std::string& key) {
-    std::lock_guard lock(state().mutex);
+    DefaultsState& s = state();
+    MutexLock lock(s.mutex);
     const PreferencesFile file = preferencesFile();
-    auto values = state().unsaved.find(file.path());
-    if (values != state().unsaved.end()) {
+    auto values = s.unsaved.find(file.path());
+    if (values != s.unsaved.end()) {
         auto value = values->second.find(key);
         if (value != values->second.end()) {
             return value->second;
@@ -84,15 +85,17 @@ int64_t NSUserDefaults::integerForKey(const std::string& key) {
 }
 
 void NSUserDefaults::setInteger(int64_t value, const std::string& key) {
-    std::lock_guard lock(state().mutex);
+    DefaultsState& s = state();
+    MutexLock lock(s.mutex);
     const PreferencesFile file = preferencesFile();
-    state().unsaved[file.path()][key] = value;
-    save(file, state().unsaved);
+    s.unsaved[file.path()][key] = value;
+    save(s, file);
 }
 
 bool NSUserDefaults::synchronize() {
-    std::lock_guard lock(state().mutex);
+    DefaultsState& s = state();
+    MutexLock lock(s.mutex);
     const PreferencesFile file = preferencesFile();
-    save(file, state().unsaved);
-    return !state().unsaved.contains(file.path());
+    save(s, file);
+    return !s.unsaved.contains(file.path());
 }
