@@ -17,7 +17,7 @@ InputWatcher::InputWatcher(std::vector<int> descriptors) : descriptors_(std::mov
 
 InputWatcher::~InputWatcher() {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         stopping_ = true;
     }
     resumed_.notify_all();
@@ -34,18 +34,18 @@ InputWatcher::~InputWatcher() {
 }
 
 bool InputWatcher::ready() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return ready_;
 }
 
 bool InputWatcher::hungUp() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return hungUp_;
 }
 
 void InputWatcher::resume() {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         ready_ = false;
     }
     resumed_.notify_all();
@@ -64,7 +64,7 @@ void InputWatcher::watch() {
         if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) {
             return;
         }
-        std::unique_lock lock(mutex_);
+        MutexLock lock(mutex_);
         if (stopping_ || watched.back().revents != 0) {
             return;
         }
@@ -84,7 +84,7 @@ void InputWatcher::watch() {
         lock.unlock();
         MainRunLoop::wakeUp();
         lock.lock();
-        resumed_.wait(lock, [this] { return !ready_ || stopping_; });
+        lock.wait(resumed_, [this]() KELVANE_REQUIRES(mutex_) { return !ready_ || stopping_; });
         if (stopping_) {
             return;
         }

@@ -6,9 +6,10 @@
 // waits until the main thread has taken it (resume) before it looks again.
 
 #include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/ThreadSafety.h"
 
 class InputWatcher {
   public:
@@ -19,20 +20,20 @@ class InputWatcher {
 
     // Whether a descriptor had something to read, and whether the first one (the terminal) was
     // hung up.
-    bool ready() const;
-    bool hungUp() const;
+    bool ready() const KELVANE_EXCLUDES(mutex_);
+    bool hungUp() const KELVANE_EXCLUDES(mutex_);
     // The main thread has read what there was: look again.
-    void resume();
+    void resume() KELVANE_EXCLUDES(mutex_);
 
   private:
-    void watch();
+    void watch() KELVANE_EXCLUDES(mutex_);
 
     std::vector<int> descriptors_;
     int stopPipe_[2] = {-1, -1};
-    mutable std::mutex mutex_;
+    mutable Mutex mutex_;
     std::condition_variable resumed_;
-    bool ready_ = false;
-    bool hungUp_ = false;
-    bool stopping_ = false;
+    bool ready_ KELVANE_GUARDED_BY(mutex_) = false;
+    bool hungUp_ KELVANE_GUARDED_BY(mutex_) = false;
+    bool stopping_ KELVANE_GUARDED_BY(mutex_) = false;
     std::thread thread_;
 };
