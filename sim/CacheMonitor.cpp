@@ -7,10 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "appdata/CacheLimitSetting.h"
+#include "platform/ThreadSafety.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NSStringPath.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -94,36 +94,50 @@ struct CacheMonitor::State {
     std::string preferencesFile;
     std::string preferencesPath;
     // Used by the round under way only.
-    MediaWatch watch;
+    MediaWatch watch KELVANE_GUARDED_BY(mutex);
 
-    mutable std::mutex mutex;
-    bool stopped = false;
-    std::optional<std::string> logPath;
-    std::optional<CacheMeasurement> first;
-    std::optional<CacheMeasurement> latest;
-    uint64_t count = 0;
+    mutable Mutex mutex;
+    bool stopped KELVANE_GUARDED_BY(mutex) = false;
+    std::optional<std::string> logPath KELVANE_GUARDED_BY(mutex);
+    std::optional<CacheMeasurement> first KELVANE_GUARDED_BY(mutex);
+    std::optional<CacheMeasurement> latest KELVANE_GUARDED_BY(mutex);
+    uint64_t count KELVANE_GUARDED_BY(mutex) = 0;
     // The preferences file as the latest round found it.
-    std::optional<FileIdentity> preferences;
-    bool preferencesKnown = false;
+    std::optional<FileIdentity> preferences KELVANE_GUARDED_BY(mutex);
+    bool preferencesKnown KELVANE_GUARDED_BY(mutex) = false;
     struct Pick {
         std::optional<FileIdentity> before;
         bool beforeKnown;
         // When the pick was done; none while it is under way.
         std::optional<MainRunLoop::Clock::time_point> doneAt;
     };
-    std::optional<Pick> pendingPick;
-    std::optional<std::string> settingsProblem;
+    std::optional<Pick> pendingPick KELVANE_GUARDED_BY(mutex);
+    std::optional<std::string> settingsProblem KELVANE_GUARDED_BY(mutex);
     // The round under way, or the one scheduled next: a scheduled round that is no longer the
     // current one does nothing.
-    uint64_t round = 0;
-    bool running = false;
-    MainRunLoop::Clock::time_point nextAt;
+    uint64_t round KELVANE_GUARDED_BY(mutex) = 0;
+    bool running KELVANE_GUARDED_BY(mutex) = false;
+    MainRunLoop::Clock::time_point nextAt KELVANE_GUARDED_BY(mutex);
     // The media folders may have changed since the last walk, which ended at `walkEnded`;
     // the next walk waits for `walkPause` after it.
-    bool mediaChanged = true;
-    MainRunLoop::Clock::time_point walkEnded;
-    std::chrono::milliseconds walkPause{0};
+    bool mediaChanged KELVANE_GUARDED_BY(mutex) = true;
+    MainRunLoop::Clock::time_point walkEnded KELVANE_GUARDED_BY(mutex);
+    std::chrono::milliseconds walkPause KELVANE_GUARDED_BY(mutex){0};
 };
+
+// Ahead of its callers, which the analysis then checks for the mutex it requires: the header
+// cannot name it, as State is only declared there.
+void CacheMonitor::schedule(const std::shared_ptr<State>& state, std::chrono::milliseconds pause)
+    KELVANE_REQUIRES(state->mutex) {
+    const uint64_t round = ++state->round;
+    state->nextAt = MainRunLoop::Clock::now() + pause;
+    std::shared_ptr<State> kept = state;
+    dispatch_after(
+        dispatch_time(DISPATCH_TIME_NOW,
+                      std::chrono::duration_cast<std::chrono::nanoseconds>(pause).count()),
+        dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0),
+        [kept, round] { measure(kept, round); });
+}
 
 CacheMonitor::CacheMonitor(HostProcessDescription host, std::chrono::milliseconds shortestPause)
     : state_(std::make_shared<State>()) {
@@ -136,46 +150,35 @@ CacheMonitor::CacheMonitor(HostProcessDescription host, std::chrono::millisecond
 }
 
 CacheMonitor::~CacheMonitor() {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     state_->stopped = true;
 }
 
 void CacheMonitor::start() {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     schedule(state_, std::chrono::milliseconds(0));
 }
 
 void CacheMonitor::measureSoon() {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     if (!state_->running && MainRunLoop::Clock::now() < state_->nextAt) {
         schedule(state_, std::chrono::milliseconds(0));
     }
 }
 
-void CacheMonitor::schedule(const std::shared_ptr<State>& state, std::chrono::milliseconds pause) {
-    const uint64_t round = ++state->round;
-    state->nextAt = MainRunLoop::Clock::now() + pause;
-    std::shared_ptr<State> kept = state;
-    dispatch_after(
-        dispatch_time(DISPATCH_TIME_NOW,
-                      std::chrono::duration_cast<std::chrono::nanoseconds>(pause).count()),
-        dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0),
-        [kept, round] { measure(kept, round); });
-}
-
 void CacheMonitor::setLogPath(std::string path) {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     state_->logPath = std::move(path);
 }
 
 void CacheMonitor::notePick() {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     state_->pendingPick = State::Pick{state_->preferences, state_->preferencesKnown, std::nullopt};
 }
 
 void CacheMonitor::notePicked() {
     {
-        std::lock_guard lock(state_->mutex);
+        MutexLock lock(state_->mutex);
         if (state_->pendingPick) {
             state_->pendingPick->doneAt = MainRunLoop::Clock::now();
         }
@@ -184,17 +187,17 @@ void CacheMonitor::notePicked() {
 }
 
 std::optional<CacheMeasurement> CacheMonitor::first() const {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     return state_->first;
 }
 
 std::optional<CacheMeasurement> CacheMonitor::latest() const {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     return state_->latest;
 }
 
 uint64_t CacheMonitor::count() const {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     return state_->count;
 }
 
@@ -203,7 +206,7 @@ void CacheMonitor::measure(const std::shared_ptr<State>& state, uint64_t round) 
     std::optional<std::string> logPath;
     bool walk = false;
     {
-        std::lock_guard lock(state->mutex);
+        MutexLock lock(state->mutex);
         if (state->stopped || round != state->round) {
             return;
         }
@@ -220,7 +223,7 @@ void CacheMonitor::measure(const std::shared_ptr<State>& state, uint64_t round) 
         measurement.walkedAt = startedAt;
         measurement.totals = measureMediaTotals(state->host);
     } else {
-        std::lock_guard lock(state->mutex);
+        MutexLock lock(state->mutex);
         measurement.walkedAt = state->latest->walkedAt;
         measurement.totals = state->latest->totals;
         measurement.currentAt = state->latest->currentAt;
@@ -234,7 +237,7 @@ void CacheMonitor::measure(const std::shared_ptr<State>& state, uint64_t round) 
 
     bool changed = false;
     {
-        std::lock_guard lock(state->mutex);
+        MutexLock lock(state->mutex);
         state->running = false;
         if (state->stopped) {
             return;
