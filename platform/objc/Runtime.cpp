@@ -16,29 +16,11 @@
 // stays valid for the life of the process. Names and type encodings never change after creation
 // and are read without the lock; superclass links are set at creation and never change either.
 
-struct objc_selector {
-    std::string name;
-};
-
-struct objc_method {
-    SEL name;
-    IMP implementation;  // guarded by the runtime lock
-    std::optional<std::string> types;
-};
-
-struct objc_class {
-    std::string name;
-    Class superclass;
-    // Guarded by the runtime lock.
-    bool registered = false;
-    std::vector<Method> methods{};  // in the order they were added
-    std::unordered_map<SEL, Method> methodsBySelector{};
-};
-
 namespace {
 
 struct RuntimeTables {
-    // One reader-writer lock for every table: sends and lookups share it, changes take it alone.
+    // One reader-writer lock for every table, and for the registration and methods of every
+    // class: sends and lookups share it, changes take it alone.
     SharedMutex mutex;
     // The keys view the names held by the selectors and classes themselves.
     std::unordered_map<std::string_view, objc_selector*> selectors KELVANE_GUARDED_BY(mutex);
@@ -52,6 +34,25 @@ RuntimeTables& tables() {
 }
 
 }  // namespace
+
+struct objc_selector {
+    std::string name;
+};
+
+struct objc_method {
+    SEL name;
+    IMP implementation KELVANE_GUARDED_BY(tables().mutex);
+    std::optional<std::string> types;
+};
+
+struct objc_class {
+    std::string name;
+    Class superclass;
+    bool registered KELVANE_GUARDED_BY(tables().mutex) = false;
+    // In the order they were added.
+    std::vector<Method> methods KELVANE_GUARDED_BY(tables().mutex){};
+    std::unordered_map<SEL, Method> methodsBySelector KELVANE_GUARDED_BY(tables().mutex){};
+};
 
 SEL sel_registerName(const char* name) {
     if (name == nullptr) {
@@ -82,10 +83,9 @@ Class objc_getClass(const char* name) {
     if (name == nullptr) {
         return nullptr;
     }
-    RuntimeTables& runtime = tables();
-    ReaderLock lock(runtime.mutex);
-    auto found = runtime.classes.find(name);
-    if (found == runtime.classes.end() || !found->second->registered) {
+    ReaderLock lock(tables().mutex);
+    auto found = tables().classes.find(name);
+    if (found == tables().classes.end() || !found->second->registered) {
         return nullptr;
     }
     return found->second;
