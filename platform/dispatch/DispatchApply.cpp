@@ -26,9 +26,10 @@ struct Iterations {
     std::size_t finished KELVANE_GUARDED_BY(mutex) = 0;
 };
 
-void runIndices(Iterations& iterations) KELVANE_EXCLUDES(iterations.mutex) {
+// Runs `index`, taken from `next` already, then the indices that are left.
+void runIndices(Iterations& iterations, std::size_t index) KELVANE_EXCLUDES(iterations.mutex) {
     std::size_t ran = 0;
-    for (std::size_t index; (index = iterations.next.fetch_add(1)) < iterations.count; ++ran) {
+    for (; index < iterations.count; index = iterations.next.fetch_add(1), ++ran) {
         try {
             (*iterations.block)(index);
         } catch (...) {
@@ -63,18 +64,21 @@ void dispatch_apply(std::size_t iterations, const dispatch_queue_t& queue,
         shared = std::make_shared<Iterations>(iterations, block);
     } catch (...) {
         Iterations alone(iterations, block);
-        runIndices(alone);
+        runIndices(alone, alone.next.fetch_add(1));
         return;
     }
+    // The calling thread takes its first index before any worker can, so that it always takes
+    // part, however fast the workers start.
+    const std::size_t first = shared->next.fetch_add(1);
     const std::size_t workers = queue ? std::min(iterations, cores()) - 1 : 0;
     for (std::size_t worker = 0; worker < workers; ++worker) {
         try {
-            queue->async([shared] { runIndices(*shared); });
+            queue->async([shared] { runIndices(*shared, shared->next.fetch_add(1)); });
         } catch (...) {
             break;  // no worker to be had now: the calling thread runs what is left
         }
     }
-    runIndices(*shared);
+    runIndices(*shared, first);
     MutexLock lock(shared->mutex);
     // Only iterations that a worker has begun are left: each ends when its block returns.
     lock.wait(shared->allFinished,
