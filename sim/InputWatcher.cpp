@@ -8,6 +8,12 @@
 
 #include "platform/dispatch/MainRunLoop.h"
 
+namespace {
+
+constexpr int kStopCheckMilliseconds = 100;
+
+}  // namespace
+
 InputWatcher::InputWatcher(std::vector<int> descriptors) : descriptors_(std::move(descriptors)) {
     if (::pipe2(stopPipe_, O_CLOEXEC) != 0) {
         stopPipe_[0] = stopPipe_[1] = -1;
@@ -57,11 +63,14 @@ void InputWatcher::watch() {
         watched.push_back({descriptor, POLLIN, 0});
     }
     watched.push_back({stopPipe_[0], POLLIN, 0});
+    // Without a stop pipe (no descriptor was left for one) only a look now and then sees that
+    // the watcher is stopping.
+    const int timeout = stopPipe_[0] >= 0 ? -1 : kStopCheckMilliseconds;
     for (;;) {
         for (pollfd& entry : watched) {
             entry.revents = 0;
         }
-        if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) {
+        if (::poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) {
             return;
         }
         MutexLock lock(mutex_);
