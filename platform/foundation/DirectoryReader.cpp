@@ -1,5 +1,6 @@
 #include "platform/foundation/DirectoryReader.h"
 
+#include <dirent.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -16,7 +17,20 @@ constexpr std::size_t kBatchBytes = 256 * 1024;
 // Each record that getdents64 fills in: inode (8 bytes), offset (8), record length (2), type (1),
 // then the name, ending with a NUL.
 constexpr std::size_t kRecordLengthOffset = 16;
+constexpr std::size_t kTypeOffset = 18;
 constexpr std::size_t kNameOffset = 19;
+
+// File systems that do not record an entry's type give DT_UNKNOWN.
+ListedKind listedKindOf(char type) {
+    switch (static_cast<unsigned char>(type)) {
+        case DT_DIR:
+            return ListedKind::folderKind;
+        case DT_UNKNOWN:
+            return ListedKind::unknownKind;
+        default:
+            return ListedKind::otherKind;
+    }
+}
 
 bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -24,10 +38,7 @@ bool isDotOrDotDot(const char* name) {
 
 }  // namespace
 
-int readDirectoryBatches(int fd, const DirectoryBatchVisitor& visit, off_t start) {
-    if (::lseek(fd, start, SEEK_SET) < 0) {
-        return errno;
-    }
+int readDirectoryBatches(int fd, const DirectoryBatchVisitor& visit) {
     auto buffer = std::make_unique_for_overwrite<char[]>(kBatchBytes);
     std::vector<EntryName> names;
     for (;;) {
@@ -46,7 +57,7 @@ int readDirectoryBatches(int fd, const DirectoryBatchVisitor& visit, off_t start
             offset += length;
             const char* name = record + kNameOffset;
             if (!isDotOrDotDot(name)) {
-                names.emplace_back(name, std::strlen(name));
+                names.emplace_back(name, std::strlen(name), listedKindOf(record[kTypeOffset]));
             }
         }
         if (!names.empty() && !visit(names)) {

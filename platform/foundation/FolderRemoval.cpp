@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -32,15 +33,15 @@ struct Level {
     Level(std::string entryName, FileDescriptor opened)
         : name(std::move(entryName)), folder(std::move(opened)) {}
 
-    std::string name;  // within the level above
-    FolderIdentity identity{};
+    std::string name;       // within the level above
     FileDescriptor folder;  // open while held, and always for the deepest level
-    // Where the listing goes on, and the non-empty subfolders of the batch read last, still to be
-    // entered: each entry is read once a pass, however many subfolders are entered meanwhile.
+    // Taken when the folder is closed, to open it again through ".." where its listing stopped.
+    FolderIdentity identity{};
     off_t position = 0;
+    // The non-empty subfolders of the batch read last, still to be entered: the listing goes on
+    // after them where it stopped, so each entry is read once a pass.
     std::vector<std::string> subfolders;
-    // Whether the pass under way has met any entry. The folder is empty once a whole pass, from
-    // its start, meets none.
+    // Whether the pass under way, from the folder's start, has met any entry.
     bool metEntries = false;
 };
 
@@ -81,45 +82,79 @@ struct Sweep {
 Sweep sweepBatch(Level& level) {
     const int fd = level.folder.get();
     Sweep result;
-    int readError = readDirectoryBatches(
-        fd,
-        [&](std::span<const EntryName> names) {
-            result.ended = false;
-            level.metEntries = true;
-            for (const EntryName& name : names) {
-                if (::unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT) {
-                    continue;
-                }
-                if (errno != EISDIR) {
-                    result.error = errno;
-                    result.name = name.view();
-                    return false;
-                }
-                if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) {
-                    continue;
-                }
-                if (errno != ENOTEMPTY && errno != EEXIST) {
-                    result.error = errno;
-                    result.name = name.view();
-                    return false;
-                }
+    result.error = readDirectoryBatches(fd, [&](std::span<const EntryName> names) {
+        result.ended = false;
+        level.metEntries = true;
+        for (const EntryName& name : names) {
+            // A folder listed as one is entered at once: trying to remove it first would fail
+            // twice for every folder that holds anything.
+            if (name.listedKind() == ListedKind::folderKind) {
                 level.subfolders.emplace_back(name.view());
+                continue;
             }
-            return false;  // one batch at a time
-        },
-        level.position);
-    if (readError != 0) {
-        result.error = readError;
-        result.name.clear();
-        return result;
-    }
-    if (!result.ended) {
-        level.position = ::lseek(fd, 0, SEEK_CUR);
-        if (level.position < 0) {
-            result.error = errno;
+            if (::unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT) {
+                continue;
+            }
+            if (errno != EISDIR) {
+                result.error = errno;
+                result.name = name.view();
+                return false;
+            }
+            if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) {
+                continue;
+            }
+            if (errno != ENOTEMPTY && errno != EEXIST) {
+                result.error = errno;
+                result.name = name.view();
+                return false;
+            }
+            level.subfolders.emplace_back(name.view());
         }
-    }
+        return false;  // one batch at a time
+    });
+    // Entered from the back, so in the order listed.
+    std::reverse(level.subfolders.begin(), level.subfolders.end());
     return result;
+}
+
+// Reads the level's listing again from its start: a folder that is still not empty when its
+// listing has ended holds entries added meanwhile, or passed over by a listing that changed
+// under it.
+int startOver(Level& level) {
+    level.metEntries = false;
+    return ::lseek(level.folder.get(), 0, SEEK_SET) < 0 ? errno : 0;
+}
+
+// Closes a folder that has a deeper one open below it, keeping what opens it again where its
+// listing stopped.
+int closeLevel(Level& level) {
+    if (!identify(level.folder.get(), level.identity)) {
+        return errno;
+    }
+    level.position = ::lseek(level.folder.get(), 0, SEEK_CUR);
+    if (level.position < 0) {
+        return errno;
+    }
+    level.folder.reset();
+    return 0;
+}
+
+// Opens the level above the emptied one again through "..", and checks that it leads back to
+// the folder the removal came from, so that a folder moved meanwhile cannot lead it elsewhere.
+int reopenAbove(Level& above, const Level& emptied) {
+    FileDescriptor up(::openat(emptied.folder.get(), "..", kOpenFolderFlags));
+    FolderIdentity identity;
+    if (!up.valid() || !identify(up.get(), identity)) {
+        return errno;
+    }
+    if (identity != above.identity) {
+        return ESTALE;
+    }
+    if (::lseek(up.get(), above.position, SEEK_SET) < 0) {
+        return errno;
+    }
+    above.folder = std::move(up);
+    return 0;
 }
 
 // Empties the folder `name` of `folder`, leaving the folder itself.
@@ -138,14 +173,23 @@ std::expected<void, NSError> removeContents(const FolderHandle& folder, EntryNam
             deepest.subfolders.pop_back();
             Level child(subfolder, FileDescriptor(::openat(deepest.folder.get(), subfolder.c_str(),
                                                            kOpenFolderFlags)));
-            if (!child.folder.valid() || !identify(child.folder.get(), child.identity)) {
+            if (!child.folder.valid()) {
                 if (errno == ENOENT) {
                     continue;  // gone meanwhile
+                }
+                // Listed as a folder but something else now (a link, say): it goes as it is,
+                // never followed.
+                if ((errno == ENOTDIR || errno == ELOOP) &&
+                    (::unlinkat(deepest.folder.get(), subfolder.c_str(), 0) == 0 ||
+                     errno == ENOENT)) {
+                    continue;
                 }
                 return failure(errno, [&] { return pathOf(folder, levels, subfolder); });
             }
             if (levels.size() > kHeldLevels) {
-                deepest.folder.reset();
+                if (int error = closeLevel(deepest); error != 0) {
+                    return failure(error, [&] { return pathOf(folder, levels); });
+                }
             }
             levels.push_back(std::move(child));
             continue;
@@ -157,35 +201,41 @@ std::expected<void, NSError> removeContents(const FolderHandle& folder, EntryNam
         if (!swept.ended) {
             continue;
         }
-        if (deepest.metEntries) {
-            // Anything added meanwhile, or passed over by a listing that changed under it, is
-            // met by one more pass from the start.
-            deepest.position = 0;
-            deepest.metEntries = false;
+        if (levels.size() == 1) {
+            // The folder itself is removed by the caller; one more pass from the start shows
+            // that nothing is left in it.
+            if (!deepest.metEntries) {
+                return {};
+            }
+            if (int error = startOver(deepest); error != 0) {
+                return failure(error, [&] { return pathOf(folder, levels); });
+            }
             continue;
         }
-        if (levels.size() == 1) {
-            return {};
-        }
-        // The deepest folder is empty: remove it from the one above, which is open when held.
-        // Otherwise go up through ".." and check that it leads back to the folder we came from,
-        // so that a folder moved meanwhile cannot lead the removal elsewhere.
-        Level emptied = std::move(levels.back());
-        levels.pop_back();
-        Level& above = levels.back();
+        // The deepest folder's listing has ended: remove the folder from the one above, which is
+        // opened again when it was closed. A folder that is not empty yet is read again.
+        Level& above = levels[levels.size() - 2];
         if (!above.folder.valid()) {
-            FileDescriptor up(::openat(emptied.folder.get(), "..", kOpenFolderFlags));
-            FolderIdentity identity;
-            if (!up.valid() || !identify(up.get(), identity) || identity != above.identity) {
-                return failure(up.valid() ? ESTALE : errno, [&] { return pathOf(folder, levels); });
+            if (int error = reopenAbove(above, deepest); error != 0) {
+                levels.pop_back();
+                return failure(error, [&] { return pathOf(folder, levels); });
             }
-            above.folder = std::move(up);
         }
-        emptied.folder.reset();
-        if (::unlinkat(above.folder.get(), emptied.name.c_str(), AT_REMOVEDIR) != 0 &&
-            errno != ENOENT) {
-            return failure(errno, [&] { return pathOf(folder, levels, emptied.name); });
+        if (::unlinkat(above.folder.get(), deepest.name.c_str(), AT_REMOVEDIR) == 0 ||
+            errno == ENOENT) {
+            levels.pop_back();
+            continue;
         }
+        if ((errno == ENOTEMPTY || errno == EEXIST) && deepest.metEntries) {
+            if (int error = startOver(deepest); error != 0) {
+                return failure(error, [&] { return pathOf(folder, levels); });
+            }
+            continue;
+        }
+        const int error = errno;
+        const std::string emptied = std::move(deepest.name);
+        levels.pop_back();
+        return failure(error, [&] { return pathOf(folder, levels, emptied); });
     }
 }
 
