@@ -7,5 +7,4 @@
 
 // The code points of `text`; a byte that starts no valid sequence reads U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
-void appendUtf8(std::string& out, char32_t codePoint);
 std::string encodeUtf8(std::u32string_view text);

@@ -3,62 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+#include "platform/foundation/UnicodeConversion.h"
 
-bool isAscii(std::string_view bytes) {
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes.data() + i, sizeof word);
-        if (word & 0x8080808080808080ULL) {
-            return false;
-        }
-    }
-    for (; i < bytes.size(); ++i) {
-        if (static_cast<unsigned char>(bytes[i]) & 0x80) {
-            return false;
-        }
-    }
-    return true;
-}
+namespace {
 
 // The length of the code point (or the one invalid byte) that starts at `at`, as decodeUtf8
 // reads it.
 std::size_t codePointLength(std::string_view bytes, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    char32_t smallest = 0;
-    if (lead < 0x80) {
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        codePoint = lead & 0x1F;
-        smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        codePoint = lead & 0x07;
-        smallest = 0x10000;
-    } else {
-        return 1;
-    }
-    if (at + length > bytes.size()) {
-        return 1;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(bytes[at + k]);
-        if ((next & 0xC0) != 0x80) {
-            return 1;
-        }
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    const bool valid = codePoint >= smallest && codePoint <= 0x10FFFF &&
-                       !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
-    return valid ? length : 1;
+    const std::optional<UTF8Sequence> sequence = utf8SequenceAt(bytes, at);
+    return sequence ? sequence->length : 1;
 }
 
 }  // namespace
@@ -72,7 +25,7 @@ WrappedText::WrappedText(std::string_view text, int width) : width_(std::max(wid
             found != nullptr ? static_cast<uint64_t>(static_cast<const char*>(found) - text.data())
                              : text.size();
         const std::string_view paragraph = text.substr(start, end - start);
-        const bool ascii = isAscii(paragraph);
+        const bool ascii = skipASCII(paragraph, 0) == paragraph.size();
         int64_t lines = 1;
         if (ascii) {
             lines =

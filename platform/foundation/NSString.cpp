@@ -6,84 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdint>
-#include <cstring>
 #include <iterator>
 
 #include "platform/foundation/FileIO.h"
-
-namespace {
-
-bool isContinuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
-// The length of the well-formed UTF-8 sequence that starts at `start`, or 0 when the bytes there
-// do not form one. The second byte's range rules out overlong forms, surrogates and code points
-// above U+10FFFF.
-size_t sequenceLength(std::string_view text, size_t start) {
-    auto byte = [&text](size_t index) { return static_cast<unsigned char>(text[index]); };
-    const unsigned char lead = byte(start);
-    size_t length = 0;
-    unsigned char secondLow = 0x80;
-    unsigned char secondHigh = 0xBF;
-    if (lead < 0x80) {
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        secondLow = lead == 0xE0 ? 0xA0 : 0x80;
-        secondHigh = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        secondLow = lead == 0xF0 ? 0x90 : 0x80;
-        secondHigh = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() - start < length) {
-        return 0;
-    }
-    if (byte(start + 1) < secondLow || byte(start + 1) > secondHigh) {
-        return 0;
-    }
-    for (size_t index = start + 2; index < start + length; ++index) {
-        if (!isContinuation(byte(index))) {
-            return 0;
-        }
-    }
-    return length;
-}
-
-// The index of the first byte from `index` on that is not ASCII, or the end. Eight bytes are
-// tested at a time, since most text is ASCII throughout.
-size_t skipASCII(std::string_view text, size_t index) {
-    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
-    for (uint64_t word; index + sizeof word <= text.size(); index += sizeof word) {
-        std::memcpy(&word, text.data() + index, sizeof word);
-        if ((word & kHighBits) != 0) {
-            break;
-        }
-    }
-    while (index < text.size() && static_cast<unsigned char>(text[index]) < 0x80) {
-        ++index;
-    }
-    return index;
-}
-
-bool isWellFormedUTF8(std::string_view text) {
-    for (size_t index = skipASCII(text, 0); index < text.size(); index = skipASCII(text, index)) {
-        const size_t length = sequenceLength(text, index);
-        if (length == 0) {
-            return false;
-        }
-        index += length;
-    }
-    return true;
-}
-
-}  // namespace
+#include "platform/foundation/UnicodeConversion.h"
 
 std::string stringWithFormatArguments(std::string_view format,
                                       std::initializer_list<NSFormatArgument> arguments) {
@@ -151,13 +77,12 @@ std::string replacingInvalidUTF8(std::string text) {
     // Well-formed stretches are copied whole.
     size_t kept = 0;
     for (size_t index = skipASCII(text, 0); index < text.size(); index = skipASCII(text, index)) {
-        const size_t length = sequenceLength(text, index);
-        if (length == 0) {
+        if (const std::optional<UTF8Sequence> sequence = utf8SequenceAt(text, index)) {
+            index += sequence->length;
+        } else {
             result.append(text, kept, index - kept);
             result += "\uFFFD";
             kept = ++index;
-        } else {
-            index += length;
         }
     }
     result.append(text, kept);

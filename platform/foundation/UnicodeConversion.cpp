@@ -1,63 +1,29 @@
 #include "platform/foundation/UnicodeConversion.h"
 
-namespace {
+#include <cstdint>
+#include <cstring>
 
-bool isSurrogate(char32_t codePoint) {
-    return codePoint >= 0xD800 && codePoint <= 0xDFFF;
-}
-
-// Decodes the sequence at `at` and moves past it; none when it is not well formed.
-std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) {
-        ++at;
-        return lead;
-    }
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    char32_t lowest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-        lowest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        lowest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        lowest = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() - at < length) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80) {
-            return std::nullopt;
+std::size_t skipASCII(std::string_view text, std::size_t at) {
+    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+    for (uint64_t word; at + sizeof word <= text.size(); at += sizeof word) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if ((word & kHighBits) != 0) {
+            break;
         }
-        codePoint = (codePoint << 6) | (next & 0x3F);
     }
-    if (codePoint < lowest || codePoint > 0x10FFFF || isSurrogate(codePoint)) {
-        return std::nullopt;
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) {
+        ++at;
     }
-    at += length;
-    return codePoint;
+    return at;
 }
-
-}  // namespace
 
 bool isWellFormedUTF8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        // ASCII is by far the most common: skip it without decoding.
-        if (static_cast<unsigned char>(text[at]) < 0x80) {
-            ++at;
-        } else if (!nextCodePoint(text, at)) {
+    for (std::size_t at = skipASCII(text, 0); at < text.size(); at = skipASCII(text, at)) {
+        const std::optional<UTF8Sequence> sequence = utf8SequenceAt(text, at);
+        if (!sequence) {
             return false;
         }
+        at += sequence->length;
     }
     return true;
 }
@@ -66,14 +32,15 @@ std::optional<std::u16string> utf16FromUTF8(std::string_view text) {
     std::u16string result;
     result.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const std::optional<char32_t> codePoint = nextCodePoint(text, at);
-        if (!codePoint) {
+        const std::optional<UTF8Sequence> sequence = utf8SequenceAt(text, at);
+        if (!sequence) {
             return std::nullopt;
         }
-        if (*codePoint < 0x10000) {
-            result.push_back(static_cast<char16_t>(*codePoint));
+        at += sequence->length;
+        if (sequence->codePoint < 0x10000) {
+            result.push_back(static_cast<char16_t>(sequence->codePoint));
         } else {
-            const char32_t offset = *codePoint - 0x10000;
+            const char32_t offset = sequence->codePoint - 0x10000;
             result.push_back(static_cast<char16_t>(0xD800 + (offset >> 10)));
             result.push_back(static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
         }

@@ -471,8 +471,7 @@ class XMLReader {
         auto [last, error] = std::from_chars(digits.data(), digits.data() + digits.size(),
                                              codePoint, hexadecimal ? 16 : 10);
         if (digits.empty() || error != std::errc() || last != digits.data() + digits.size() ||
-            codePoint == 0 || codePoint > 0x10FFFF ||
-            (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+            codePoint == 0 || codePoint > 0x10FFFF || isSurrogate(codePoint)) {
             return false;
         }
         appendUTF8(text, codePoint);
