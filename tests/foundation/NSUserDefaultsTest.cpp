@@ -13,18 +13,14 @@
 #include "platform/foundation/UnicodeConversion.h"
 #include "tests/support/BinaryPlistFixture.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/DefaultsSandbox.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/PlistlibDump.h"
 #include "tests/support/PropertyListTree.h"
-#include "tests/support/SandboxTest.h"
 
 using namespace std::literals;
 
 namespace {
-
-std::shared_ptr<NSUserDefaults> defaults() {
-    return NSUserDefaults::standardUserDefaults();
-}
 
 // One of every kind that XML holds, with the limit; written as the host may have left it.
 constexpr std::string_view kEveryKindXML = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -154,12 +150,7 @@ void expectPlistlibSeesOnlyTheLimitChanged(const std::string& original,
 
 }  // namespace
 
-class NSUserDefaultsTest : public SandboxTest {
-  protected:
-    std::string preferences() const {
-        return inHome("Library/Preferences/ph.telegra.Telegraph.plist");
-    }
-};
+class NSUserDefaultsTest : public DefaultsSandboxTest {};
 
 TEST_F(NSUserDefaultsTest, NothingStoredReadsAsZero) {
     EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 0);

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/foundation/DefaultsPropertyList.h"
-#include "tests/reliability/DefaultsSandbox.h"
 #include "tests/support/BinaryPlistFixture.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/DeepPlists.h"
+#include "tests/support/DefaultsSandbox.h"
 
 using namespace std::literals;
 

@@ -14,11 +14,11 @@
 #include <string>
 
 #include "tests/reliability/BoundedRun.h"
-#include "tests/reliability/DefaultsSandbox.h"
 #include "tests/reliability/FileSizeLimit.h"
 #include "tests/reliability/OddEntries.h"
 #include "tests/support/BinaryPlistFixture.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/DefaultsSandbox.h"
 #include "tests/support/FreshProcess.h"
 
 using namespace std::chrono_literals;

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/foundation/DefaultsPropertyList.h"
-#include "tests/reliability/DefaultsSandbox.h"
 #include "tests/support/BinaryPlistFixture.h"
+#include "tests/support/DefaultsSandbox.h"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// A sandboxed host (SandboxTest) with the paths of its user-defaults file, for the reliability
-// tests of the defaults.
+// A sandboxed host (SandboxTest) with the paths of its user-defaults file, for the tests of the
+// defaults.
 
 #include <map>
 #include <memory>
