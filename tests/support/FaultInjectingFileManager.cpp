@@ -80,48 +80,44 @@ int FaultInjectingFileManager::check(Call call, const std::string& path) {
     return error;
 }
 
+template <typename Pass>
+auto FaultInjectingFileManager::failOrPass(Call call, const std::string& path, Pass pass)
+    -> decltype(pass()) {
+    if (int error = check(call, path)) {
+        return std::unexpected(NSError::posix(error, actionOf(call), path));
+    }
+    return pass();
+}
+
 bool FaultInjectingFileManager::fileExistsAtPath(const std::string& path) {
     return check(Call::Exists, path) == 0 && NSFileManager::fileExistsAtPath(path);
 }
 
 std::expected<std::vector<std::string>, NSError>
 FaultInjectingFileManager::contentsOfDirectoryAtPath(const std::string& path) {
-    if (int error = check(Call::Listing, path)) {
-        return std::unexpected(NSError::posix(error, actionOf(Call::Listing), path));
-    }
-    return NSFileManager::contentsOfDirectoryAtPath(path);
+    return failOrPass(Call::Listing, path,
+                      [&] { return NSFileManager::contentsOfDirectoryAtPath(path); });
 }
 
 std::expected<NSFileAttributes, NSError> FaultInjectingFileManager::attributesOfItemAtPath(
     const std::string& path) {
-    if (int error = check(Call::Attributes, path)) {
-        return std::unexpected(NSError::posix(error, actionOf(Call::Attributes), path));
-    }
-    return NSFileManager::attributesOfItemAtPath(path);
+    return failOrPass(Call::Attributes, path,
+                      [&] { return NSFileManager::attributesOfItemAtPath(path); });
 }
 
 std::expected<void, NSError> FaultInjectingFileManager::removeItemAtPath(const std::string& path) {
-    if (int error = check(Call::Removal, path)) {
-        return std::unexpected(NSError::posix(error, actionOf(Call::Removal), path));
-    }
-    return NSFileManager::removeItemAtPath(path);
+    return failOrPass(Call::Removal, path, [&] { return NSFileManager::removeItemAtPath(path); });
 }
 
 std::expected<FolderHandle, NSError> FaultInjectingFileManager::openFolderAtPath(
     const std::string& path) {
-    if (int error = check(Call::Open, path)) {
-        return std::unexpected(NSError::posix(error, actionOf(Call::Open), path));
-    }
-    return NSFileManager::openFolderAtPath(path);
+    return failOrPass(Call::Open, path, [&] { return NSFileManager::openFolderAtPath(path); });
 }
 
 std::expected<FolderHandle, NSError> FaultInjectingFileManager::openSubfolder(
     const FolderHandle& folder, EntryName name) {
-    const std::string path = folder.pathOf(name);
-    if (int error = check(Call::Open, path)) {
-        return std::unexpected(NSError::posix(error, actionOf(Call::Open), path));
-    }
-    return NSFileManager::openSubfolder(folder, name);
+    return failOrPass(Call::Open, folder.pathOf(name),
+                      [&] { return NSFileManager::openSubfolder(folder, name); });
 }
 
 bool FaultInjectingFileManager::fileExistsInFolder(const FolderHandle& folder, EntryName name) {
@@ -131,44 +127,33 @@ bool FaultInjectingFileManager::fileExistsInFolder(const FolderHandle& folder, E
 
 std::expected<std::vector<std::string>, NSError> FaultInjectingFileManager::contentsOfFolder(
     const FolderHandle& folder) {
-    if (int error = check(Call::Listing, folder.path())) {
-        return std::unexpected(NSError::posix(error, actionOf(Call::Listing), folder.path()));
-    }
-    return NSFileManager::contentsOfFolder(folder);
+    return failOrPass(Call::Listing, folder.path(),
+                      [&] { return NSFileManager::contentsOfFolder(folder); });
 }
 
 std::expected<void, NSError> FaultInjectingFileManager::contentsOfFolderInBatches(
     const FolderHandle& folder, const NSFolderBatchVisitor& visit) {
-    if (int error = check(Call::Listing, folder.path())) {
-        return std::unexpected(NSError::posix(error, actionOf(Call::Listing), folder.path()));
-    }
-    return NSFileManager::contentsOfFolderInBatches(folder, visit);
+    return failOrPass(Call::Listing, folder.path(),
+                      [&] { return NSFileManager::contentsOfFolderInBatches(folder, visit); });
 }
 
 std::expected<NSFileAttributes, NSError> FaultInjectingFileManager::attributesOfItemInFolder(
     const FolderHandle& folder, EntryName name) {
-    const std::string path = folder.pathOf(name);
-    if (int error = check(Call::Attributes, path)) {
-        return std::unexpected(NSError::posix(error, actionOf(Call::Attributes), path));
-    }
-    return NSFileManager::attributesOfItemInFolder(folder, name);
+    return failOrPass(Call::Attributes, folder.pathOf(name),
+                      [&] { return NSFileManager::attributesOfItemInFolder(folder, name); });
 }
 
 std::expected<void, NSError> FaultInjectingFileManager::removeItemInFolder(
     const FolderHandle& folder, EntryName name) {
-    const std::string path = folder.pathOf(name);
-    if (int error = check(Call::Removal, path)) {
-        return std::unexpected(NSError::posix(error, actionOf(Call::Removal), path));
-    }
-    return NSFileManager::removeItemInFolder(folder, name);
+    return failOrPass(Call::Removal, folder.pathOf(name),
+                      [&] { return NSFileManager::removeItemInFolder(folder, name); });
 }
 
 std::expected<void, NSError> FaultInjectingFileManager::createDirectoryAtPath(
     const std::string& path, bool withIntermediateDirectories) {
-    if (int error = check(Call::CreateDirectory, path)) {
-        return std::unexpected(NSError::posix(error, actionOf(Call::CreateDirectory), path));
-    }
-    return NSFileManager::createDirectoryAtPath(path, withIntermediateDirectories);
+    return failOrPass(Call::CreateDirectory, path, [&] {
+        return NSFileManager::createDirectoryAtPath(path, withIntermediateDirectories);
+    });
 }
 
 std::optional<NSURL> FaultInjectingFileManager::containerURLForSecurityApplicationGroupIdentifier(

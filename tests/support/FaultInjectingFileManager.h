@@ -77,6 +77,10 @@ class FaultInjectingFileManager : public NSFileManager {
   private:
     // Records the call; gives the error number when it is to fail, else 0.
     int check(Call call, const std::string& path);
+    // Fails as `check` says, with the error the real call would give; else gives what `pass`,
+    // the call to the real manager, gives.
+    template <typename Pass>
+    auto failOrPass(Call call, const std::string& path, Pass pass) -> decltype(pass());
 
     mutable std::mutex mutex_;
     std::map<std::pair<Call, std::string>, int> errorNumbers_;
