@@ -162,7 +162,19 @@ bool openLog(PtySession& session) {
     return session.waitFor("Debug Logs", 120s) && session.settle(1s, 120s);
 }
 
-std::unique_ptr<PtySession> startLess(benchmark::State& state, const std::string& file) {
+// kelvane-sim on the 100 MB log, with the log viewer open.
+std::unique_ptr<PtySession> startSimInLogViewer(benchmark::State& state) {
+    std::unique_ptr<PtySession> session = startSim(state, SimFixtures::shared().logHome());
+    if (session != nullptr && !openLog(*session)) {
+        state.SkipWithError("the log viewer did not open");
+        return nullptr;
+    }
+    return session;
+}
+
+// less on the 100 MB log.
+std::unique_ptr<PtySession> startLess(benchmark::State& state) {
+    const std::string file = SimFixtures::shared().logHome() + "/Documents/zemryLogs.txt";
     const std::string less = programOnPath("less");
     if (less.empty()) {
         state.SkipWithError("less is not installed");
@@ -245,15 +257,9 @@ void simKeyToScreen(benchmark::State& state) {
 }
 
 void simIdleCpu(benchmark::State& state) {
-    std::unique_ptr<PtySession> session = startSim(state, SimFixtures::shared().logHome());
-    if (session == nullptr) {
-        return;
+    if (std::unique_ptr<PtySession> session = startSimInLogViewer(state)) {
+        measureIdle(state, *session);
     }
-    if (!openLog(*session)) {
-        state.SkipWithError("the log viewer did not open");
-        return;
-    }
-    measureIdle(state, *session);
 }
 
 // Idle with a large cache: the status lines' rounds go on, the walks do not.
@@ -271,29 +277,19 @@ void simIdleCpuWithCache(benchmark::State& state) {
 }
 
 void lessIdleCpu(benchmark::State& state) {
-    std::unique_ptr<PtySession> session =
-        startLess(state, SimFixtures::shared().logHome() + "/Documents/zemryLogs.txt");
-    if (session != nullptr) {
+    if (std::unique_ptr<PtySession> session = startLess(state)) {
         measureIdle(state, *session);
     }
 }
 
 void simLogKey(benchmark::State& state, const std::string& key, const std::string& before) {
-    std::unique_ptr<PtySession> session = startSim(state, SimFixtures::shared().logHome());
-    if (session == nullptr) {
-        return;
+    if (std::unique_ptr<PtySession> session = startSimInLogViewer(state)) {
+        timeKeys(state, *session, {key}, before);
     }
-    if (!openLog(*session)) {
-        state.SkipWithError("the log viewer did not open");
-        return;
-    }
-    timeKeys(state, *session, {key}, before);
 }
 
 void lessLogKey(benchmark::State& state, const std::string& key, const std::string& before) {
-    std::unique_ptr<PtySession> session =
-        startLess(state, SimFixtures::shared().logHome() + "/Documents/zemryLogs.txt");
-    if (session != nullptr) {
+    if (std::unique_ptr<PtySession> session = startLess(state)) {
         timeKeys(state, *session, {key}, before);
     }
 }
