@@ -124,6 +124,14 @@ class TerminalFrontEndTest : public ::testing::Test {
         return filetree::exists(exitStatus) ? filetree::readText(exitStatus) : "";
     }
 
+    // kelvane-sim ended with `status` and left the terminal in canonical mode with echo.
+    void expectEndedRestoringTheTerminal(const std::string& status) {
+        EXPECT_EQ(awaitExit(), status);
+        const std::string settings = filetree::readText(terminalSettings);
+        EXPECT_TRUE(holds(settings, " icanon")) << settings;
+        EXPECT_TRUE(holds(settings, " echo ")) << settings;
+    }
+
     // Opens the settings screen with the four-finger hold.
     void openSettings() {
         send("f");
@@ -283,20 +291,14 @@ TEST_F(TerminalFrontEndTest, CtrlCExitsWith130AndRestoresTheTerminal) {
     start();
     openSettings();
     send("C-c");
-    EXPECT_EQ(awaitExit(), "130\n");
-    const std::string settings = filetree::readText(terminalSettings);
-    EXPECT_TRUE(holds(settings, " icanon")) << settings;
-    EXPECT_TRUE(holds(settings, " echo ")) << settings;
+    expectEndedRestoringTheTerminal("130\n");
 }
 
 TEST_F(TerminalFrontEndTest, AHangUpRestoresTheTerminalAndEndsIt) {
     start();
     const pid_t process = std::stoi(filetree::readText(processFile));
     ASSERT_EQ(::kill(process, SIGHUP), 0);
-    EXPECT_EQ(awaitExit(), "129\n");
-    const std::string settings = filetree::readText(terminalSettings);
-    EXPECT_TRUE(holds(settings, " icanon")) << settings;
-    EXPECT_TRUE(holds(settings, " echo ")) << settings;
+    expectEndedRestoringTheTerminal("129\n");
 }
 
 TEST_F(TerminalFrontEndTest, TheTrashGlyphIsRedAndTheLimitButtonBlue) {
