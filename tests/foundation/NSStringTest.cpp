@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/CaseName.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"WidthAndFlags", stringWithFormat("[%03d][%5d][%-5d]", 7, 42, 42),
                    "[007][   42][42   ]"},
         FormatCase{"Percent", stringWithFormat("100%% %@", std::string("sure")), "100% sure"}),
-    [](const ::testing::TestParamInfo<FormatCase>& format) { return format.param.name; });
+    CaseName());
 
 struct Utf8Case {
     const char* name;
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"cutOffBeforeAscii", "\xF0\x9F\x98z",
                  kReplacement + kReplacement + kReplacement + "z"},
         Utf8Case{"validAfterInvalid", "\xC3\xC3\xA9", kReplacement + "\xC3\xA9"}),
-    [](const ::testing::TestParamInfo<Utf8Case>& utf8) { return utf8.param.name; });
+    CaseName());
 
 class StringWithContentsOfFile : public ::testing::Test {
   protected:

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "sim/Utf8.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "\xC0\xAF\xED\xA0\x80",
                                2,
                                {"\xC0\xAF", "\xED\xA0", "\x80"}}),
-    [](const ::testing::TestParamInfo<WrapCase>& tested) { return tested.param.name; });
+    CaseName());
 
 TEST(WrappedTextLongTest, AgreesWithBreakingLineByLineOnMixedText) {
     std::mt19937 random(7);
