@@ -47,6 +47,16 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+// Takes a "-" or "+" off the front of `text`, if there is one; whether it was "-".
+bool takeSign(std::string_view& text) {
+    if (text.empty() || (text.front() != '-' && text.front() != '+')) {
+        return false;
+    }
+    const bool negative = text.front() == '-';
+    text.remove_prefix(1);
+    return negative;
+}
+
 // UTF-16 with a byte-order mark, as UTF-8; none when its length is odd or a surrogate is unpaired.
 std::optional<std::string> utf8FromUTF16Bytes(std::string_view bytes, bool bigEndian) {
     if (bytes.size() % 2 != 0) {
@@ -65,11 +75,7 @@ std::optional<std::string> utf8FromUTF16Bytes(std::string_view bytes, bool bigEn
 // [INT64_MIN, UINT64_MAX].
 std::optional<std::pair<uint64_t, bool>> integerFromText(std::string_view text) {
     text = trimmed(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
+    const bool negative = takeSign(text);
     int base = 10;
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         base = 16;
@@ -94,11 +100,7 @@ std::optional<std::pair<uint64_t, bool>> integerFromText(std::string_view text) 
 // read exactly as the nearest double whatever the process's locale.
 std::optional<uint64_t> realFromText(std::string_view text) {
     text = trimmed(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
+    const bool negative = takeSign(text);
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     // from_chars reads a sign of its own, which would let "+-1" through.
