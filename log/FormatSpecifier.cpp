@@ -97,49 +97,35 @@ FormatSpecifier FormatSpecifier::parse(std::string_view format, size_t start) {
 
 std::optional<FormatSpecifier::Argument> FormatSpecifier::argumentFor(std::string_view length,
                                                                       char conversion) {
+    // The argument of an integer conversion by its length modifier: the signed one for "d" and
+    // "i", the unsigned one for the others.
+    struct IntegerArguments {
+        std::string_view length;
+        Argument signedArgument;
+        Argument unsignedArgument;
+    };
+    static constexpr IntegerArguments kIntegerArguments[] = {
+        {"", Argument::Int, Argument::UnsignedInt},
+        {"h", Argument::Int, Argument::UnsignedInt},
+        {"hh", Argument::Int, Argument::UnsignedInt},
+        {"l", Argument::Long, Argument::UnsignedLong},
+        {"ll", Argument::LongLong, Argument::UnsignedLongLong},
+        {"j", Argument::IntMax, Argument::UnsignedIntMax},
+        {"z", Argument::SignedSize, Argument::Size},
+        {"t", Argument::PointerDifference, Argument::UnsignedPointerDifference},
+    };
     switch (conversion) {
         case 'd':
         case 'i':
-            if (length.empty() || length == "h" || length == "hh") {
-                return Argument::Int;
-            }
-            if (length == "l") {
-                return Argument::Long;
-            }
-            if (length == "ll") {
-                return Argument::LongLong;
-            }
-            if (length == "j") {
-                return Argument::IntMax;
-            }
-            if (length == "z") {
-                return Argument::SignedSize;
-            }
-            if (length == "t") {
-                return Argument::PointerDifference;
-            }
-            break;
         case 'u':
         case 'o':
         case 'x':
         case 'X':
-            if (length.empty() || length == "h" || length == "hh") {
-                return Argument::UnsignedInt;
-            }
-            if (length == "l") {
-                return Argument::UnsignedLong;
-            }
-            if (length == "ll") {
-                return Argument::UnsignedLongLong;
-            }
-            if (length == "j") {
-                return Argument::UnsignedIntMax;
-            }
-            if (length == "z") {
-                return Argument::Size;
-            }
-            if (length == "t") {
-                return Argument::UnsignedPointerDifference;
+            for (const IntegerArguments& integer : kIntegerArguments) {
+                if (integer.length == length) {
+                    return conversion == 'd' || conversion == 'i' ? integer.signedArgument
+                                                                  : integer.unsignedArgument;
+                }
             }
             break;
         case 'c':
