@@ -9,10 +9,6 @@ namespace {
 
 constexpr int kKeyColumn = 14;
 
-int cellsIn(std::string_view text) {
-    return static_cast<int>(decodeUtf8(text).size());
-}
-
 }  // namespace
 
 const std::vector<std::pair<std::string, std::string>>& HelpOverlay::keys() {

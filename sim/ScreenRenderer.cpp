@@ -25,10 +25,6 @@ constexpr CellStyle kBar{.bold = true, .reverse = true};
 constexpr CellStyle kTint{.colour = CellColour::blue};
 constexpr CellStyle kRed{.colour = CellColour::red};
 
-int cellsIn(std::string_view text) {
-    return static_cast<int>(decodeUtf8(text).size());
-}
-
 CellStyle styleForTint(const std::string& tint) {
     return tint.starts_with("red") ? kRed : kPlain;
 }

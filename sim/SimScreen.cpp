@@ -19,10 +19,6 @@ constexpr auto kSpinnerStep = std::chrono::milliseconds(100);
 // The window keeps this many rows, when the terminal has them, before status lines are shown.
 constexpr int kComfortableWindowRows = 8;
 
-int cellsIn(std::string_view text) {
-    return static_cast<int>(decodeUtf8(text).size());
-}
-
 // A terminal too small to show anything says how large it must be.
 ScreenPicture tooSmall(int columns, int rows) {
     ScreenPicture picture(ScreenCanvas(0, 0), ScreenCanvas(columns, rows));

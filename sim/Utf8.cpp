@@ -25,3 +25,7 @@ std::string encodeUtf8(std::u32string_view text) {
     }
     return out;
 }
+
+int cellsIn(std::string_view text) {
+    return static_cast<int>(decodeUtf8(text).size());
+}
