@@ -60,6 +60,9 @@ TEST(InputWatcherTest, SeesInputOnceUntilResumedAndSeesItAgainAfter) {
 // not wait for input that never comes. Should it hang, a key wakes it so the test can end.
 TEST(InputWatcherTest, StopsWithoutInputWhenNoDescriptorWasLeftForItsStopPipe) {
     Pipe keys;
+    // The sanitizers' runtime checks a type the first time it meets one, with descriptors of its
+    // own; a first watcher, made while there are some, has its thread's type checked already.
+    { InputWatcher first({keys.readEnd()}); }
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     const int lowestFree = ::dup(0);
