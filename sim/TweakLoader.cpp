@@ -1,13 +1,34 @@
 #include "sim/TweakLoader.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSStringPath.h"
 #include "sim/TweakFilter.h"
+
+namespace {
+
+// Why the library at `path` cannot be handed to dlopen: the loader reads it as it opens it, so a
+// FIFO or a device there would stall the app's start. None when it is a regular file.
+std::optional<std::string> libraryProblem(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return path + ": " + std::strerror(errno);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return path + " is not a regular file";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 std::vector<LoadedTweak> loadTweaks(const std::string& folder, const std::string& bundleIdentifier,
                                     const std::string& executableName) {
@@ -32,6 +53,11 @@ std::vector<LoadedTweak> loadTweaks(const std::string& folder, const std::string
             continue;
         }
         if (!*filter || !(*filter)->matches(bundleIdentifier, executableName)) {
+            continue;
+        }
+        if (auto problem = libraryProblem(library)) {
+            std::fprintf(stderr, "kelvane-sim: cannot load %s: %s\n", name.c_str(),
+                         problem->c_str());
             continue;
         }
         void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -3,8 +3,8 @@
 // The tweak loader: before the app's UI starts, it loads every library (*.so) of the tweak
 // folder whose filter (TweakFilter) names the app, in order of file name, with dlopen, so that
 // the libraries' initialisers run at load. A library without a matching filter is not loaded;
-// a filter that cannot be read, and a library that fails to load, are reported on standard error
-// and skipped. Loaded libraries stay loaded for the life of the process.
+// a filter that cannot be read, and a library that is not a regular file or fails to load, are
+// reported on standard error and skipped. Loaded libraries stay loaded for the life of the process.
 
 #include <string>
 #include <vector>

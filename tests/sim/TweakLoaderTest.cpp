@@ -208,6 +208,46 @@ TEST_F(TweakLoaderTest, ALibraryThatFailsToLoadIsReportedAndTheOthersStillLoad) 
     EXPECT_NE(run.output.find("Kelvane"), std::string::npos) << run.output;
 }
 
+struct OddLibrary {
+    std::string name;
+    void (*make)(const std::string& path);
+};
+
+// A library's place that holds no regular file: dlopen would open and read it, and wait on a FIFO.
+class OddLibraryTest : public TweakLoaderTest, public ::testing::WithParamInterface<OddLibrary> {};
+
+TEST_P(OddLibraryTest, IsReportedWithoutWaitingAndTheOthersStillLoad) {
+    const std::string odd = tweaks / "libodd.so";
+    filetree::makeFolder(tweaks.path());
+    GetParam().make(odd);
+    filetree::writeText(tweaks / "libodd.plist", kNamesTheApp);
+    addTweak("libkelvane.so");
+    filetree::writeText(tweaks / "libkelvane.plist", kNamesTheApp);
+
+    SubprocessResult run = runSim({"--home", home.path(), "--tweaks", tweaks.path()}, kProbe, {},
+                                  std::chrono::seconds(20));
+
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors,
+              "kelvane-sim: cannot load libodd.so: " + odd + " is not a regular file\n");
+    EXPECT_NE(run.output.find("Tweaks  libkelvane.so\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Kelvane"), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OddLibraryTest,
+    ::testing::Values(
+        OddLibrary{"Fifo",
+                   [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0755), 0); }},
+        // The link's target does not end in .so, so the loader lists only the link.
+        OddLibrary{"LinkToAFifo",
+                   [](const std::string& path) {
+                       ASSERT_EQ(::mkfifo((path + ".fifo").c_str(), 0755), 0);
+                       std::filesystem::create_symlink(path + ".fifo", path);
+                   }},
+        OddLibrary{"Folder", [](const std::string& path) { filetree::makeFolder(path); }}),
+    CaseName());
+
 TEST_F(TweakLoaderTest, AFilteredOutTweakNeverPurges) {
     addTweak("libkelvane.so");
     filetree::writeText(tweaks / "libkelvane.plist",
