@@ -157,6 +157,34 @@ int reopenAbove(Level& above, const Level& emptied) {
     return 0;
 }
 
+// Opens the subfolder `name` of the deepest level. When the process has no descriptor to spare,
+// the held levels between the top one and the deepest are closed, to be opened again through ".."
+// on the way up, and the open is tried once more: a deep tree then goes with three descriptors.
+FileDescriptor openSubfolder(std::vector<Level>& levels, const std::string& name) {
+    const int deepest = levels.back().folder.get();
+    FileDescriptor opened(::openat(deepest, name.c_str(), kOpenFolderFlags));
+    if (opened.valid() || (errno != EMFILE && errno != ENFILE)) {
+        return opened;
+    }
+    const int shortage = errno;
+    bool released = false;
+    for (std::size_t i = 1; i + 1 < levels.size(); ++i) {
+        if (!levels[i].folder.valid()) {
+            continue;
+        }
+        if (const int error = closeLevel(levels[i]); error != 0) {
+            errno = error;
+            return opened;
+        }
+        released = true;
+    }
+    if (!released) {
+        errno = shortage;
+        return opened;
+    }
+    return FileDescriptor(::openat(deepest, name.c_str(), kOpenFolderFlags));
+}
+
 // Empties the folder `name` of `folder`, leaving the folder itself.
 std::expected<void, NSError> removeContents(const FolderHandle& folder, EntryName name) {
     std::vector<Level> levels;
@@ -171,8 +199,7 @@ std::expected<void, NSError> removeContents(const FolderHandle& folder, EntryNam
         if (!deepest.subfolders.empty()) {
             const std::string subfolder = std::move(deepest.subfolders.back());
             deepest.subfolders.pop_back();
-            Level child(subfolder, FileDescriptor(::openat(deepest.folder.get(), subfolder.c_str(),
-                                                           kOpenFolderFlags)));
+            Level child(subfolder, openSubfolder(levels, subfolder));
             if (!child.folder.valid()) {
                 if (errno == ENOENT) {
                     continue;  // gone meanwhile

@@ -1,7 +1,8 @@
 // The walks over real trees that hold what file tools trip over: names that are not text, special
 // files, links that dangle, loop or lead out, folders nested ten thousand deep, entries whose
-// paths are longer than the system takes, and base paths or account folders that are not plain
-// folders. Every case checks the whole tree afterwards: only purgeable media entries may be gone.
+// paths are longer than the system takes, base paths or account folders that are not plain
+// folders, and a deep folder removed with few file descriptors left. Every case checks the whole
+// tree afterwards: only purgeable media entries may be gone.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/reliability/BoundedRun.h"
+#include "tests/reliability/DescriptorLimit.h"
 #include "tests/reliability/OddEntries.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/FileTree.h"
@@ -286,3 +288,33 @@ TEST_P(LongPathTest, APurgeableFolderWhosePathIsLongerThanPathMaxGoesLikeAnyOthe
 
 INSTANTIATE_TEST_SUITE_P(Walks, LongPathTest, ::testing::Values(kAutomaticPurge, kManualPurge),
                          CaseName());
+
+class FewDescriptorsTest : public WalkTest, public ::testing::WithParamInterface<Walk> {};
+
+TEST_P(FewDescriptorsTest, APurgeableFolderDeeperThanTheDescriptorsLeftGoesWithEverythingInIt) {
+    const std::string account = addAccount("account-1");
+    const std::string deep = media("account-1") + "/telegram-cloud-document-deep";
+    oddentries::makeDeepFolder(deep, 60);
+    // A branch halfway down, entered again after the removal has climbed back to it.
+    std::string halfway = deep;
+    for (int level = 0; level < 30; ++level) {
+        halfway += "/d";
+    }
+    oddentries::makeDeepFolder(halfway + "/branch", 40);
+    oddentries::makeDeepFolder(media("account-1") + "/kept-deep", 60);
+    data.addMedia("account-1", "telegram-cloud-photo-size-after", 3);
+    const Tree before = withoutLog(filetree::snapshot(home()));
+
+    {
+        // Enough for the walk's own folders, the log's file, three for the removal and what the
+        // sanitizers take meanwhile; fewer than the folders the removal holds open when it can.
+        ScopedSpareDescriptors spare(14);
+        runBounded(GetParam().name, 60s, GetParam().run);
+    }
+
+    oddentries::expectOnlyPurgeableEntriesGone(before, withoutLog(filetree::snapshot(home())),
+                                               {account});
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, FewDescriptorsTest,
+                         ::testing::Values(kAutomaticPurge, kManualPurge), CaseName());
