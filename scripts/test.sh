@@ -15,11 +15,6 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-# Eight jobs at most, for builds and tests alike: the machine may be shared.
-jobs=$(nproc)
-[ "$jobs" -gt 8 ] && jobs=8
-export CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=$jobs
-
 names=()
 results=()
 seconds=()
