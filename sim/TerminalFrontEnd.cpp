@@ -145,6 +145,9 @@ int TerminalFrontEnd::run() {
                 }
                 for (int key = getch(); key != ERR && !exitStatus_; key = getch()) {
                     handleKey(key);
+                    // A key typed ahead acts on the screen this one left, as it would have
+                    // had it come a moment later.
+                    takePicture();
                 }
                 if (watcher.hungUp()) {
                     quit(128 + SIGHUP);
@@ -186,11 +189,18 @@ Clock::time_point TerminalFrontEnd::nextChange(Clock::time_point now) const {
     return next;
 }
 
-void TerminalFrontEnd::draw() {
+void TerminalFrontEnd::takePicture() {
     int rows = 0;
     int columns = 0;
     getmaxyx(stdscr, rows, columns);
     picture_.emplace(screen_.draw(columns, rows, note(Clock::now()), &focus_));
+}
+
+void TerminalFrontEnd::draw() {
+    takePicture();
+    int rows = 0;
+    int columns = 0;
+    getmaxyx(stdscr, rows, columns);
     ScreenCanvas canvas = picture_->canvas;
     if (help_.shown()) {
         help_.draw(canvas);

@@ -34,6 +34,10 @@ class TerminalFrontEnd {
     int run();
 
   private:
+    // The picture of the app as it is now, with the focus settled on it: what the next key or
+    // click acts on.
+    void takePicture();
+    // Takes a new picture and writes what changed of it to the terminal.
     void draw();
     // When the picture changes by itself next, at the latest.
     MainRunLoop::Clock::time_point nextChange(MainRunLoop::Clock::time_point now) const;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/HelpOverlay.h"
 #include "tests/sim/SimHarness.h"
@@ -110,6 +111,13 @@ class TerminalFrontEndTest : public ::testing::Test {
 
     void send(const std::string& key) {
         ASSERT_EQ(tmux({"send-keys", "-t", "0", key}).exitCode, 0);
+    }
+
+    // Sends the keys in one go, as a quick typist or a paste would.
+    void sendAtOnce(const std::vector<std::string>& keys) {
+        std::vector<std::string> arguments = {"send-keys", "-t", "0"};
+        arguments.insert(arguments.end(), keys.begin(), keys.end());
+        ASSERT_EQ(tmux(arguments).exitCode, 0);
     }
 
     // Sends a key and waits until the pane changes (for at most a second).
@@ -234,6 +242,24 @@ TEST_F(TerminalFrontEndTest, AtSixtyByFifteenEveryRowAndEveryLimitCanBeReachedBy
     send("Enter");
     shown = awaitText("Select a Cache Limit");
     EXPECT_TRUE(holds(shown, "✓ 1.07 GB")) << shown;
+}
+
+TEST_F(TerminalFrontEndTest, KeysTypedAheadActOnTheScreenTheKeyBeforeThemLeft) {
+    start(80, 24);
+    openSettings();
+    // To the "Max Cache Size" row, its menu, the item after the marked one, and pick it.
+    sendAtOnce({"Down", "Enter", "Down", "Enter"});
+    std::string shown = awaitText("209.7 MB ▾");
+    EXPECT_TRUE(holds(shown, "209.7 MB ▾")) << shown;
+    EXPECT_FALSE(holds(shown, "Select a Cache Limit")) << shown;
+
+    // Up to "Clear Cache", its confirmation, OK and Enter: the account under the limit, which
+    // the automatic purge leaves alone, is cleared.
+    ASSERT_TRUE(holds(shown, "29.1 MB")) << shown;
+    sendAtOnce({"Up", "Enter", "Right", "Enter"});
+    shown = awaitGone("29.1 MB");
+    EXPECT_FALSE(holds(shown, "29.1 MB")) << shown;
+    EXPECT_FALSE(holds(shown, "Clear Cache?")) << shown;
 }
 
 TEST_F(TerminalFrontEndTest, HomeAndEndGoToTheStartAndTheEndOfALongLog) {
