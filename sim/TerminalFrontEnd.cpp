@@ -143,11 +143,13 @@ int TerminalFrontEnd::run() {
                     message_ = std::move(line);
                     messageAt_ = Clock::now();
                 }
-                for (int key = getch(); key != ERR && !exitStatus_; key = getch()) {
+                for (int key = getch(); key != ERR && !exitStatus_;) {
                     handleKey(key);
                     // A key typed ahead acts on the screen this one left, as it would have
-                    // had it come a moment later.
-                    takePicture();
+                    // had it come a moment later; a key alone is drawn with one picture.
+                    if ((key = getch()) != ERR) {
+                        takePicture();
+                    }
                 }
                 if (watcher.hungUp()) {
                     quit(128 + SIGHUP);
