@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <system_error>
 
 #include "tests/reliability/BoundedRun.h"
 #include "tests/reliability/FileSizeLimit.h"
@@ -52,14 +54,14 @@ std::string propertyList(bool binary) {
     return file.bytes(file.add(file.dictionary(pairs)));
 }
 
-// A folder made read-only for this process while it lives: by its mode when the process is not
-// root; as root, whom modes do not stop, by a read-only bind mount in a mount namespace of the
-// process's own, which nothing outside sees.
+// A folder made read-only for this process while it lives, with every folder in it: by their
+// modes when the process is not root; as root, whom modes do not stop, by a read-only bind mount
+// in a mount namespace of the process's own, which nothing outside sees.
 class ReadOnlyFolder {
   public:
     explicit ReadOnlyFolder(std::string path) : path_(std::move(path)) {
         if (::geteuid() != 0) {
-            made_ = ::chmod(path_.c_str(), 0555) == 0;
+            made_ = setFolderModes(0555);
             return;
         }
         made_ = ::unshare(CLONE_NEWNS) == 0 &&
@@ -70,7 +72,7 @@ class ReadOnlyFolder {
     }
     ~ReadOnlyFolder() {
         if (::geteuid() != 0) {
-            ::chmod(path_.c_str(), 0755);
+            setFolderModes(0755);
         } else {
             ::umount2(path_.c_str(), MNT_DETACH);
         }
@@ -95,6 +97,17 @@ class ReadOnlyFolder {
     }
 
   private:
+    bool setFolderModes(mode_t mode) const {
+        std::error_code failed;
+        bool set = ::chmod(path_.c_str(), mode) == 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, failed)) {
+            if (entry.is_directory() && !entry.is_symlink()) {
+                set = ::chmod(entry.path().c_str(), mode) == 0 && set;
+            }
+        }
+        return set && !failed;
+    }
+
     std::string path_;
     bool made_ = false;
 };

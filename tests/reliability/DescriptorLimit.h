@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,8 +22,10 @@ class ScopedSpareDescriptors {
         for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
             highest = std::max(highest, std::stoi(entry.path().filename().string()));
         }
+        // Never above the limit there is: a process that inherited high descriptors, or has a low
+        // hard limit, may have no room above the highest one.
         struct rlimit limited = previous_;
-        limited.rlim_cur = static_cast<rlim_t>(highest + 1 + spare);
+        limited.rlim_cur = std::min(previous_.rlim_cur, static_cast<rlim_t>(highest + 1 + spare));
         EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &limited), 0);
         for (int taken = ::dup(STDERR_FILENO); taken >= 0; taken = ::dup(STDERR_FILENO)) {
             held_.push_back(taken);
