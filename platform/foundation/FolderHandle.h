@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/foundation/FileDescriptor.h"
+#include "posix/FileDescriptor.h"
 
 class FolderHandle {
   public:

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/foundation/DirectoryReader.h"
-#include "platform/foundation/FileDescriptor.h"
+#include "posix/FileDescriptor.h"
 #include "platform/foundation/NSStringPath.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/foundation/FileIO.h"
+#include "posix/FileIO.h"
 
 NSFileHandle::NSFileHandle(FileDescriptor file, std::string path)
     : file_(std::move(file)), path_(std::move(path)) {}

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/foundation/FileDescriptor.h"
+#include "posix/FileDescriptor.h"
 #include "platform/foundation/NSError.h"
 
 class NSFileHandle {

@@ -9,7 +9,7 @@
 
 #include "platform/foundation/DefaultFileManager.h"
 #include "platform/foundation/DirectoryReader.h"
-#include "platform/foundation/FileDescriptor.h"
+#include "posix/FileDescriptor.h"
 #include "platform/foundation/FolderRemoval.h"
 #include "platform/foundation/HostProcess.h"
 

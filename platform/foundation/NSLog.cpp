@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/foundation/FileIO.h"
+#include "posix/FileIO.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSDateFormatter.h"
 #include "platform/foundation/NSString.h"

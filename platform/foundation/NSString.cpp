@@ -8,7 +8,7 @@
 #include <charconv>
 #include <iterator>
 
-#include "platform/foundation/FileIO.h"
+#include "posix/FileIO.h"
 #include "platform/foundation/UnicodeConversion.h"
 
 std::string stringWithFormatArguments(std::string_view format,

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <thread>
 
-#include "platform/foundation/FileDescriptor.h"
-#include "platform/foundation/FileIO.h"
+#include "posix/FileDescriptor.h"
+#include "posix/FileIO.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSStringPath.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/foundation/FileDescriptor.h"
+#include "posix/FileDescriptor.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
 

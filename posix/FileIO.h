@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/foundation/FileDescriptor.h"
+#include "posix/FileDescriptor.h"
 
 // Opens the file at `path` (links are followed) with `flags` (O_RDONLY, O_WRONLY, O_APPEND),
 // never waiting: a FIFO without a partner fails at once and a device is never read or written.

@@ -1,4 +1,4 @@
-#include "platform/foundation/FileIO.h"
+#include "posix/FileIO.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
