@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace kelvane {
+
 inline constexpr const char* kCacheLimitKey = "maxCacheLimit";
 
 // The cache limit when none (or 0) is stored: 100 MiB.
@@ -16,3 +18,5 @@ inline constexpr uint64_t kDefaultCacheLimit = 104857600;
 constexpr uint64_t effectiveCacheLimit(int64_t stored) {
     return stored == 0 ? kDefaultCacheLimit : static_cast<uint64_t>(stored);
 }
+
+}  // namespace kelvane

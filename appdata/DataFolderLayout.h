@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+namespace kelvane {
+
 // The data folder's candidates under the home folder, in the order they are tried. The letter
 // case of the middle folder differs between app versions, so each spelling is tried as written.
 inline constexpr std::array<const char*, 4> kHomeCandidates = {
@@ -47,3 +49,5 @@ constexpr std::optional<std::size_t> purgeablePrefix(std::string_view name) {
 constexpr bool isPurgeable(std::string_view name) {
     return purgeablePrefix(name).has_value();
 }
+
+}  // namespace kelvane

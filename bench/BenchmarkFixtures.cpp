@@ -5,6 +5,8 @@
 #include "bench/BenchmarkSandbox.h"
 #include "platform/foundation/NSFileManager.h"
 
+namespace kelvane {
+
 void overEntryCounts(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(1'000)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Complexity(benchmark::oN);
 }
@@ -49,3 +51,5 @@ void reportHeapPerEntry(benchmark::State& state, std::size_t peakBytes) {
     state.counters["heap_per_entry"] =
         static_cast<double>(peakBytes) / static_cast<double>(state.range(0));
 }
+
+}  // namespace kelvane

@@ -7,7 +7,10 @@
 
 #include <cstddef>
 
+#include "bench/HeapUsage.h"
 #include "bench/MediaFixture.h"
+
+namespace kelvane {
 
 // Registers the entry counts 1,000, 10,000, 100,000 and 1,000,000 and fits the cost against N.
 void overEntryCounts(benchmark::internal::Benchmark* benchmark);
@@ -32,8 +35,6 @@ std::size_t peakHeapOf(Operation&& operation);
 // Reports the heap that one run of an operation holds, in bytes per media entry.
 void reportHeapPerEntry(benchmark::State& state, std::size_t peakBytes);
 
-#include "bench/HeapUsage.h"
-
 template <typename Operation>
 std::size_t peakHeapOf(Operation&& operation) {
     const std::size_t before = heap_usage::current();
@@ -41,3 +42,5 @@ std::size_t peakHeapOf(Operation&& operation) {
     operation();
     return heap_usage::peak() - before;
 }
+
+}  // namespace kelvane

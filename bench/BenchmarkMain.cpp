@@ -6,6 +6,8 @@
 
 #include "bench/BenchmarkSandbox.h"
 
+using namespace kelvane;
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

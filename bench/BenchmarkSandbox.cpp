@@ -6,6 +6,8 @@
 #include "log/DiagnosticLog.h"
 #include "platform/foundation/HostProcess.h"
 
+namespace kelvane {
+
 namespace {
 
 BenchmarkSandbox* running = nullptr;
@@ -51,3 +53,5 @@ const MediaFixture* BenchmarkSandbox::useFixture(std::size_t count, std::string&
     makeHome(found->second.home());
     return &found->second;
 }
+
+}  // namespace kelvane

@@ -12,6 +12,8 @@
 #include "bench/MediaFixture.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 class BenchmarkSandbox {
   public:
     BenchmarkSandbox();
@@ -34,3 +36,5 @@ class BenchmarkSandbox {
     std::string logFile_;
     std::map<std::size_t, MediaFixture> fixtures_;
 };
+
+}  // namespace kelvane

@@ -9,6 +9,8 @@
 #include "platform/foundation/DefaultsPropertyList.h"
 #include "tests/support/DeepPlists.h"
 
+namespace kelvane {
+
 namespace {
 
 constexpr int kLargeKeys = 20000;
@@ -97,3 +99,5 @@ BENCHMARK_CAPTURE(read, largeBinary, largeBinary())->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(read, largeXML, largeXML())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rewrite, largeBinary, largeBinary())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rewrite, largeXML, largeXML())->Unit(benchmark::kMillisecond);
+
+}  // namespace kelvane

@@ -8,6 +8,8 @@
 
 #include "bench/MediaFixture.h"
 
+using namespace kelvane;
+
 int main(int argc, char** argv) {
     std::size_t count = 0;
     if (argc != 3 || argv[1][0] != '/' ||

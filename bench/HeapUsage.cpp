@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <new>
 
+namespace kelvane {
+
 namespace {
 
 std::atomic<std::size_t> held{0};
@@ -49,42 +51,46 @@ void resetPeak() {
 
 }  // namespace heap_usage
 
+}  // namespace kelvane
+
+// The replacements of the global allocation functions, which count what the heap holds.
+
 void* operator new(std::size_t size) {
-    return allocate(size);
+    return kelvane::allocate(size);
 }
 
 void* operator new[](std::size_t size) {
-    return allocate(size);
+    return kelvane::allocate(size);
 }
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return allocate(size);
+    return kelvane::allocate(size);
 }
 
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return allocate(size);
+    return kelvane::allocate(size);
 }
 
 void operator delete(void* block) noexcept {
-    release(block);
+    kelvane::release(block);
 }
 
 void operator delete[](void* block) noexcept {
-    release(block);
+    kelvane::release(block);
 }
 
 void operator delete(void* block, std::size_t) noexcept {
-    release(block);
+    kelvane::release(block);
 }
 
 void operator delete[](void* block, std::size_t) noexcept {
-    release(block);
+    kelvane::release(block);
 }
 
 void operator delete(void* block, const std::nothrow_t&) noexcept {
-    release(block);
+    kelvane::release(block);
 }
 
 void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    release(block);
+    kelvane::release(block);
 }

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+namespace kelvane {
+
 namespace heap_usage {
 
 std::size_t current();
@@ -14,3 +16,5 @@ std::size_t peak();
 void resetPeak();
 
 }  // namespace heap_usage
+
+}  // namespace kelvane

@@ -12,6 +12,8 @@
 #include "log/DiagnosticLog.h"
 #include "log/LogQueue.h"
 
+namespace kelvane {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -112,3 +114,5 @@ BENCHMARK(logThroughput)
     ->Arg(10'000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+}  // namespace kelvane

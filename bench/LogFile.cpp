@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+namespace kelvane {
+
 namespace log_file {
 
 bool empty(const std::string& path) {
@@ -21,3 +23,5 @@ Lines linesSaying(const std::string& path, const std::string& message) {
 }
 
 }  // namespace log_file
+
+}  // namespace kelvane

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+namespace kelvane {
+
 namespace log_file {
 
 // Empties the log file; only while no append is pending.
@@ -18,3 +20,5 @@ struct Lines {
 Lines linesSaying(const std::string& path, const std::string& message);
 
 }  // namespace log_file
+
+}  // namespace kelvane

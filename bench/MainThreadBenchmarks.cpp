@@ -22,6 +22,8 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/MainRunLoop.h"
 
+namespace kelvane {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -193,3 +195,5 @@ BENCHMARK(mainThreadDuringPurge)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+}  // namespace kelvane

@@ -11,6 +11,8 @@
 #include "core/CacheOperations.h"
 #include "log/LogQueue.h"
 
+namespace kelvane {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -74,3 +76,5 @@ BENCHMARK_CAPTURE(manualPurge, untilLastLine, Until::LastLineWritten)
     ->Apply(overEntryCounts)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+}  // namespace kelvane

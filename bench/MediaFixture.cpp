@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace kelvane {
+
 namespace {
 
 constexpr uint64_t kKiB = 1024;
@@ -152,3 +154,5 @@ std::expected<void, std::string> MediaFixture::fill() const {
     ::close(folder);
     return result;
 }
+
+}  // namespace kelvane

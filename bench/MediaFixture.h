@@ -11,6 +11,8 @@
 #include <expected>
 #include <string>
 
+namespace kelvane {
+
 class MediaFixture {
   public:
     MediaFixture(std::string home, std::size_t count);
@@ -37,3 +39,5 @@ class MediaFixture {
     std::string home_;
     std::size_t count_;
 };
+
+}  // namespace kelvane

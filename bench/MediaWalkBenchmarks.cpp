@@ -16,6 +16,8 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NSFileManager.h"
 
+namespace kelvane {
+
 namespace {
 
 // The folder whose batches measureBatch takes its names from.
@@ -105,3 +107,5 @@ BENCHMARK(measureBatch)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(sizeReport)->Apply(overEntryCounts)->Unit(benchmark::kMillisecond);
 BENCHMARK(automaticPurge)->Apply(overEntryCounts)->Unit(benchmark::kMillisecond);
+
+}  // namespace kelvane

@@ -16,6 +16,8 @@
 #include "log/LogQueue.h"
 #include "platform/foundation/HostProcess.h"
 
+namespace kelvane {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -28,6 +30,10 @@ long long microsecondsSince(Clock::time_point start) {
 }
 
 }  // namespace
+
+}  // namespace kelvane
+
+using namespace kelvane;
 
 int main(int argc, char** argv) {
     if (argc != 3 || argv[2][0] != '/') {

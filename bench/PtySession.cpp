@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
+namespace kelvane {
 
 namespace {
 
@@ -223,3 +223,5 @@ double PtySession::cpuSeconds() const {
     }
     return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
+
+}  // namespace kelvane

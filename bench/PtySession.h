@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kelvane {
+
 class PtySession {
   public:
     using Clock = std::chrono::steady_clock;
@@ -60,3 +62,5 @@ class PtySession {
     // Where the control sequence being read has got to.
     enum class Escape { none, start, csi, osc, charset } escape_ = Escape::none;
 };
+
+}  // namespace kelvane

@@ -5,6 +5,8 @@
 #include "platform/uikit/ScreenNode.h"
 #include "platform/uikit/UIAlertController.h"
 
+namespace kelvane {
+
 namespace {
 
 constexpr int64_t kClearCacheSection = 0;
@@ -58,3 +60,5 @@ bool SettingsScreen::confirmClearCache() {
 bool SettingsScreen::showsOverlay() const {
     return settings_->view()->viewWithTag(kOverlayTag) != nullptr;
 }
+
+}  // namespace kelvane

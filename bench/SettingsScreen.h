@@ -12,6 +12,8 @@
 #include "platform/uikit/UIWindow.h"
 #include "ui/Zemry.h"
 
+namespace kelvane {
+
 class SettingsScreen {
   public:
     SettingsScreen();
@@ -35,3 +37,5 @@ class SettingsScreen {
     std::shared_ptr<Zemry> settings_;
     std::shared_ptr<UINavigationController> navigation_;
 };
+
+}  // namespace kelvane

@@ -25,6 +25,8 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -352,5 +354,7 @@ BENCHMARK(lessEnd)
     ->UseManualTime()
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
+
+}  // namespace kelvane
 
 BENCHMARK_MAIN();

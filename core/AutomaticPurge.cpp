@@ -9,6 +9,8 @@
 #include "core/PurgeList.h"
 #include "platform/foundation/NSFileManager.h"
 
+namespace kelvane {
+
 namespace {
 
 // Measures each account's media folder as its listing comes in, keeping the purgeable names of
@@ -66,3 +68,5 @@ void autoClearCache() {
 std::optional<std::string> cachedBasePath() {
     return CachedBasePath::current().path();
 }
+
+}  // namespace kelvane

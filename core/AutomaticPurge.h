@@ -9,7 +9,11 @@
 
 #include "core/CacheLimit.h"
 
+namespace kelvane {
+
 void autoClearCache();
 
 // The base path the last pass found; unset until a pass found one.
 std::optional<std::string> cachedBasePath();
+
+}  // namespace kelvane

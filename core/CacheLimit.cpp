@@ -2,6 +2,8 @@
 
 #include "platform/foundation/NSUserDefaults.h"
 
+namespace kelvane {
+
 int64_t storedCacheLimit() {
     return NSUserDefaults::standardUserDefaults()->integerForKey(kCacheLimitKey);
 }
@@ -9,3 +11,5 @@ int64_t storedCacheLimit() {
 uint64_t effectiveCacheLimit() {
     return effectiveCacheLimit(storedCacheLimit());
 }
+
+}  // namespace kelvane

@@ -12,6 +12,8 @@
 #include "platform/foundation/NSByteCountFormatter.h"
 #include "platform/foundation/NSFileManager.h"
 
+namespace kelvane {
+
 namespace {
 
 // What "[ERROR] Failed to read base path: %@" says when discovery found no base path at all.
@@ -156,3 +158,5 @@ std::string CacheOperations::formatSize(int64_t bytes) const {
     formatter.setIncludesCount(true);
     return formatter.stringFromByteCount(bytes);
 }
+
+}  // namespace kelvane

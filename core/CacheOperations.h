@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+namespace kelvane {
+
 class CacheOperations {
   public:
     // The base path, or none after logging why discovery found nothing.
@@ -25,3 +27,5 @@ class CacheOperations {
     // The byte count as a count and a unit, MB or GB ("104.9 MB", "1.07 GB").
     std::string formatSize(int64_t bytes) const;
 };
+
+}  // namespace kelvane

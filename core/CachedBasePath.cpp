@@ -1,5 +1,7 @@
 #include "core/CachedBasePath.h"
 
+namespace kelvane {
+
 std::atomic<CachedBasePath*> CachedBasePath::inForce{nullptr};
 
 CachedBasePath& CachedBasePath::current() {
@@ -27,3 +29,5 @@ std::optional<std::string> CachedBasePath::path() const {
     MutexLock lock(mutex_);
     return path_;
 }
+
+}  // namespace kelvane

@@ -8,15 +8,15 @@
 #include <optional>
 #include <string>
 
+#include "platform/PassKey.h"
 #include "platform/ThreadSafety.h"
+
+namespace kelvane {
 
 class CachedBasePath {
   public:
     // Only the tests' FreshCachedBasePath can make one, and so put a record of its own in force.
-    class TestKey {
-        friend class FreshCachedBasePath;
-        TestKey() = default;
-    };
+    using TestKey = PassKey<class FreshCachedBasePath>;
 
     CachedBasePath() = default;
     CachedBasePath(const CachedBasePath&) = delete;
@@ -39,3 +39,5 @@ class CachedBasePath {
     mutable Mutex mutex_;
     std::optional<std::string> path_ KELVANE_GUARDED_BY(mutex_);
 };
+
+}  // namespace kelvane

@@ -8,6 +8,8 @@
 #include "platform/foundation/NSPathUtilities.h"
 #include "platform/foundation/NSStringPath.h"
 
+namespace kelvane {
+
 BasePathResult findBasePath() {
     std::shared_ptr<NSFileManager> files = NSFileManager::defaultManager();
     for (const char* relative : kHomeCandidates) {
@@ -29,3 +31,5 @@ BasePathResult findBasePath() {
     }
     return BasePathResult::noDataFolder();
 }
+
+}  // namespace kelvane

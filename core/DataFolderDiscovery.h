@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace kelvane {
+
 struct BasePathResult {
     enum class Kind { Found, NoAppGroupContainer, NoDataFolder };
 
@@ -19,3 +21,5 @@ struct BasePathResult {
 };
 
 BasePathResult findBasePath();
+
+}  // namespace kelvane

@@ -13,6 +13,8 @@
 #include "log/LogQueue.h"
 #include "platform/dispatch/DispatchApply.h"
 
+namespace kelvane {
+
 namespace {
 
 // Names removed before their lines are handed over: enough that waking the worker costs little
@@ -120,3 +122,5 @@ void removeAndLogEach(NSFileManager& files, const FolderHandle& media, const Pur
     }
     logChunk(outcomes[(chunks - 1) % 2]);
 }
+
+}  // namespace kelvane

@@ -14,5 +14,9 @@
 #include "platform/foundation/FolderHandle.h"
 #include "platform/foundation/NSFileManager.h"
 
+namespace kelvane {
+
 void removeAndLogEach(NSFileManager& files, const FolderHandle& media, const PurgeList& names,
                       const dispatch_queue_t& loggers);
+
+}  // namespace kelvane

@@ -7,6 +7,8 @@
 
 #include "platform/dispatch/DispatchApply.h"
 
+namespace kelvane {
+
 namespace {
 
 // The entries a worker takes at a time: few enough that the workers finish together.
@@ -78,3 +80,5 @@ void measureWithWorkers(NSFileManager& files, const FolderHandle& media,
         }
     }
 }
+
+}  // namespace kelvane

@@ -15,6 +15,8 @@
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSFileManager.h"
 
+namespace kelvane {
+
 // At most this many threads measure one batch, the calling thread among them, and never more
 // than the machine has cores: beyond four the folder's own lookups gain little more.
 inline constexpr std::size_t kMeasuringWorkers = 4;
@@ -46,3 +48,5 @@ void measureOnThisThread(NSFileManager& files, const FolderHandle& media,
 void measureWithWorkers(NSFileManager& files, const FolderHandle& media,
                         std::span<const EntryName> names, const dispatch_queue_t& workers,
                         const MeasuredEntryVisitor& visit);
+
+}  // namespace kelvane

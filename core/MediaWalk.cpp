@@ -7,6 +7,8 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSStringPath.h"
 
+namespace kelvane {
+
 namespace {
 
 // A folder that cannot be opened hides everything below it, which the existence test counts as
@@ -98,3 +100,5 @@ void walkMedia(const std::string& basePath, MediaWalkVisitor& visitor) {
         }
     }
 }
+
+}  // namespace kelvane

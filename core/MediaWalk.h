@@ -20,6 +20,8 @@
 #include "platform/foundation/FolderHandle.h"
 #include "platform/foundation/NSError.h"
 
+namespace kelvane {
+
 // What a walk does at each step; the default for each failure is to say nothing.
 class MediaWalkVisitor {
   public:
@@ -39,3 +41,5 @@ class MediaWalkVisitor {
 };
 
 void walkMedia(const std::string& basePath, MediaWalkVisitor& visitor);
+
+}  // namespace kelvane

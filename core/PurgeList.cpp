@@ -5,6 +5,8 @@
 
 #include "core/MediaWalk.h"
 
+namespace kelvane {
+
 namespace {
 
 // Blocks grow from 4 KiB to 1 MiB, so that a short list takes little.
@@ -69,3 +71,5 @@ std::optional<EntryName> PurgeList::Cursor::next() {
     offset_ += kRecordHeaderBytes + restBytes;
     return EntryName(name_);
 }
+
+}  // namespace kelvane

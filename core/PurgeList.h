@@ -14,6 +14,8 @@
 
 #include "platform/foundation/EntryName.h"
 
+namespace kelvane {
+
 class PurgeList {
   public:
     // Adds the name when it is purgeable; gives whether it was.
@@ -63,3 +65,5 @@ class PurgeList {
     std::vector<Block> blocks_;
     std::size_t count_ = 0;
 };
+
+}  // namespace kelvane

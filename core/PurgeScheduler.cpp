@@ -4,6 +4,8 @@
 #include "core/AutomaticPurge.h"
 #include "platform/dispatch/Dispatch.h"
 
+namespace kelvane {
+
 namespace {
 
 constexpr int64_t kPurgeDelayNanoseconds = 2000000000;
@@ -15,3 +17,5 @@ __attribute__((constructor(101))) void schedulePurge() {
 }
 
 }  // namespace
+
+}  // namespace kelvane

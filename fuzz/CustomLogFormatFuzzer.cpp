@@ -22,6 +22,8 @@
 #include "log/FormatSpecifier.h"
 #include "platform/foundation/NSString.h"
 
+namespace kelvane {
+
 namespace {
 
 constexpr std::size_t kMostValues = 4;
@@ -264,3 +266,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace kelvane

@@ -24,6 +24,8 @@
 #include "tests/support/DeepPlists.h"
 #include "tests/support/PropertyListTree.h"
 
+namespace kelvane {
+
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
 namespace {
@@ -149,3 +151,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(std::string_view(reinterpret_cast<const char*>(data), size));
     return 0;
 }
+
+}  // namespace kelvane

@@ -10,6 +10,8 @@
 #include "platform/uikit/UIWindow.h"
 #include "ui/SettingsScreen.h"
 
+namespace kelvane {
+
 BecomeKeyWindowIMP savedBecomeKeyWindow = nullptr;
 NSMutableSet<NSObject>* hookedWindows = nullptr;
 
@@ -109,3 +111,5 @@ void replacementBecomeKeyWindow(id window, SEL selector) {
     recognizer->setMinimumPressDuration(kPressDuration);
     uiWindow->addGestureRecognizer(recognizer);
 }
+
+}  // namespace kelvane

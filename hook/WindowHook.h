@@ -7,6 +7,8 @@
 #include "platform/foundation/NSMutableSet.h"
 #include "platform/objc/Runtime.h"
 
+namespace kelvane {
+
 using BecomeKeyWindowIMP = void (*)(id window, SEL selector);
 
 // The becomeKeyWindow that applied to UIWindow before the hook: its own or the one it inherited.
@@ -24,3 +26,5 @@ void installWindowHook();
 // becomeKeyWindow as the hook installs it on UIWindow: runs the saved implementation first, then
 // gives a window that has not had one yet its recogniser.
 void replacementBecomeKeyWindow(id window, SEL selector);
+
+}  // namespace kelvane

@@ -2,6 +2,8 @@
 
 #include "hook/WindowHook.h"
 
+namespace kelvane {
+
 namespace {
 
 __attribute__((constructor(102))) void initialiseWindowHook() {
@@ -9,3 +11,5 @@ __attribute__((constructor(102))) void initialiseWindowHook() {
 }
 
 }  // namespace
+
+}  // namespace kelvane

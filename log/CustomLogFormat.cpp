@@ -4,6 +4,8 @@
 
 #include "log/FormatSpecifier.h"
 
+namespace kelvane {
+
 std::string customLogMessage(const char* format, va_list arguments) {
     if (format == nullptr) {
         return "";
@@ -32,3 +34,5 @@ std::string customLogMessage(const char* format, va_list arguments) {
     va_end(remaining);
     return text;
 }
+
+}  // namespace kelvane

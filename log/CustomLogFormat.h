@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <string>
 
+namespace kelvane {
+
 // The text formed from a printf-style format and the values that it names. "%@" takes a
 // `const char*` (a null one reads "(null)") and accepts flags, width and precision as "%s" does;
 // every other conversion works as in printf: flags "-+ #0", width and precision written or
@@ -18,3 +20,5 @@
 // goes wrong, and no argument is taken for it; the rest of the format goes on from there. A null
 // format gives no text.
 std::string customLogMessage(const char* format, va_list arguments);
+
+}  // namespace kelvane

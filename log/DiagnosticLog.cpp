@@ -11,6 +11,8 @@
 #include "platform/foundation/NSFileHandle.h"
 #include "platform/foundation/NSString.h"
 
+namespace kelvane {
+
 namespace {
 
 // A line that a full disk cut short is taken back, so that the file holds whole lines only and
@@ -66,3 +68,5 @@ extern "C" void customLog(const char* format, ...) {
 extern "C" const char* logFilePath() {
     return LogState::current().location().c_str();
 }
+
+}  // namespace kelvane

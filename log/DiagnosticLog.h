@@ -1,5 +1,7 @@
 #pragma once
 
+namespace kelvane {
+
 // The diagnostic log's two exported functions. Lines go to a text file in the host's first
 // application-group container, or under Documents in the home folder; each is the time of writing,
 // " - ", the message and a line feed.
@@ -15,3 +17,5 @@ extern "C" __attribute__((visibility("default"))) void customLog(const char* for
 // folder and an empty log file where needed. The string is shared and stays valid for the life of
 // the process.
 extern "C" __attribute__((visibility("default"))) const char* logFilePath();
+
+}  // namespace kelvane

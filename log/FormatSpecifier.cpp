@@ -6,6 +6,8 @@
 #include <cwchar>
 #include <type_traits>
 
+namespace kelvane {
+
 namespace {
 
 // The most padding one conversion may ask for, so that a format cannot make a conversion
@@ -335,3 +337,5 @@ void FormatSpecifier::append(std::string& text, va_list* arguments) const {
             break;
     }
 }
+
+}  // namespace kelvane

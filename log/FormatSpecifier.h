@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace kelvane {
+
 class FormatSpecifier {
   public:
     // Parses the conversion whose "%" stands at `start`.
@@ -71,3 +73,5 @@ class FormatSpecifier {
     std::optional<Argument> argument_;
     size_t end_ = 0;
 };
+
+}  // namespace kelvane

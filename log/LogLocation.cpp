@@ -8,6 +8,8 @@
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSStringPath.h"
 
+namespace kelvane {
+
 namespace {
 
 constexpr const char* kLogFolderName = "group.zemry.varth";
@@ -67,3 +69,5 @@ std::string prepareLogFile(const std::optional<AppGroupInfo>& group) {
     createEmptyFileIfMissing(*files, path);
     return path;
 }
+
+}  // namespace kelvane

@@ -9,6 +9,8 @@
 
 #include "log/LogState.h"
 
+namespace kelvane {
+
 // The host's first application group with its container; absent when the host has no group or
 // its first group has no container.
 std::optional<AppGroupInfo> lookUpAppGroup();
@@ -16,3 +18,5 @@ std::optional<AppGroupInfo> lookUpAppGroup();
 // The log file path for `group`. Creates the log folder (reporting a failure to the system log)
 // and an empty log file where nothing exists yet.
 std::string prepareLogFile(const std::optional<AppGroupInfo>& group);
+
+}  // namespace kelvane

@@ -5,6 +5,8 @@
 
 #include "log/LogState.h"
 
+namespace kelvane {
+
 const dispatch_queue_t& logQueue() {
     return LogState::current().queue();
 }
@@ -16,3 +18,5 @@ bool waitForLogQueue(std::chrono::milliseconds timeout) {
     dispatch_async(logQueue(), [reached] { reached->set_value(); });
     return marker.wait_for(timeout) == std::future_status::ready;
 }
+
+}  // namespace kelvane

@@ -7,9 +7,13 @@
 
 #include "platform/dispatch/Dispatch.h"
 
+namespace kelvane {
+
 // Created once, on first use, on the calling thread.
 const dispatch_queue_t& logQueue();
 
 // Waits until everything submitted to the log queue before this call has run, or the timeout
 // has passed; true when it has run.
 [[nodiscard]] bool waitForLogQueue(std::chrono::milliseconds timeout);
+
+}  // namespace kelvane

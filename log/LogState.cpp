@@ -2,6 +2,8 @@
 
 #include "log/LogLocation.h"
 
+namespace kelvane {
+
 std::atomic<LogState*> LogState::inForce{nullptr};
 
 LogState& LogState::current() {
@@ -32,3 +34,5 @@ const std::string& LogState::location() {
     dispatch_once(&locationOnce_, [this] { location_ = prepareLogFile(appGroupInfo()); });
     return location_;
 }
+
+}  // namespace kelvane

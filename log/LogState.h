@@ -10,7 +10,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/PassKey.h"
 #include "platform/dispatch/Dispatch.h"
+
+namespace kelvane {
 
 // The host's first application group, when it has a container.
 struct AppGroupInfo {
@@ -20,10 +23,7 @@ struct AppGroupInfo {
 class LogState {
   public:
     // Only the tests' FreshLogState can make one, and so put a state of its own in force.
-    class TestKey {
-        friend class FreshLogState;
-        TestKey() = default;
-    };
+    using TestKey = PassKey<class FreshLogState>;
 
     LogState() = default;
     LogState(const LogState&) = delete;
@@ -54,3 +54,5 @@ class LogState {
     dispatch_once_t locationOnce_;
     std::string location_;
 };
+
+}  // namespace kelvane

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace kelvane::inline platform {
+
 // The key to the constructors of classes whose objects only work owned by a std::shared_ptr: they
 // hand out strong or weak references to themselves, or others hold them weakly. Such a
 // constructor takes a MadeByMake, which only classes derived from MakeOnly can name: the class's
@@ -17,3 +19,5 @@ class MakeOnly {
     MakeOnly() = default;
     ~MakeOnly() = default;
 };
+
+}  // namespace kelvane::inline platform

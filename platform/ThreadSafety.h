@@ -9,6 +9,8 @@
 #include <shared_mutex>
 #include <utility>
 
+namespace kelvane::inline platform {
+
 #if defined(__clang__)
 #define KELVANE_THREAD_ANNOTATION(x) __attribute__((x))
 #else
@@ -120,3 +122,5 @@ class KELVANE_SCOPED_CAPABILITY ReaderLock {
   private:
     SharedMutex& mutex_;
 };
+
+}  // namespace kelvane::inline platform

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+namespace kelvane {
+
 // An open file descriptor, closed at the end of its scope.
 class FileDescriptor {
   public:
@@ -34,3 +36,5 @@ class FileDescriptor {
   private:
     int fd_;
 };
+
+}  // namespace kelvane

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+namespace kelvane {
+
 std::expected<FileDescriptor, int> openRegularFile(const std::string& path, int flags) {
     // O_NONBLOCK keeps a FIFO from waiting for its other end; O_NOCTTY keeps a terminal from
     // becoming the host's controlling terminal. Neither changes how a regular file is used.
@@ -66,3 +68,5 @@ int readAll(int fd, std::string& content, std::size_t limit) {
     }
     return 0;
 }
+
+}  // namespace kelvane

@@ -11,6 +11,8 @@
 
 #include "posix/FileDescriptor.h"
 
+namespace kelvane {
+
 // Opens the file at `path` (links are followed) with `flags` (O_RDONLY, O_WRONLY, O_APPEND),
 // never waiting: a FIFO without a partner fails at once and a device is never read or written.
 // Gives the open file only when it is a regular file; otherwise the error number (EINVAL for a
@@ -26,3 +28,5 @@ int writeAll(int fd, std::string_view data);
 // a failed read.
 int readAll(int fd, std::string& content,
             std::size_t limit = std::numeric_limits<std::size_t>::max());
+
+}  // namespace kelvane

@@ -16,6 +16,8 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "sim/MediaWatch.h"
 
+namespace kelvane {
+
 namespace {
 
 constexpr int kPauseFactor = 10;
@@ -282,3 +284,5 @@ void CacheMonitor::measure(const std::shared_ptr<State>& state, uint64_t round) 
         MainRunLoop::wakeUp();
     }
 }
+
+}  // namespace kelvane

@@ -19,6 +19,8 @@
 #include "platform/foundation/HostProcess.h"
 #include "sim/MediaTotals.h"
 
+namespace kelvane {
+
 // Which file lies at a path, and which version of it: a file replaced or rewritten has another.
 struct FileIdentity {
     uint64_t device = 0;
@@ -77,3 +79,5 @@ class CacheMonitor {
 
     std::shared_ptr<State> state_;
 };
+
+}  // namespace kelvane

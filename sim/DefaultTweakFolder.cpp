@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace kelvane {
+
 std::string defaultTweakFolder(std::string_view relative) {
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -12,3 +14,5 @@ std::string defaultTweakFolder(std::string_view relative) {
     }
     return (executable.parent_path() / relative).lexically_normal().string();
 }
+
+}  // namespace kelvane

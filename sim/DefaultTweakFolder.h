@@ -8,4 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace kelvane {
+
 std::string defaultTweakFolder(std::string_view relative);
+
+}  // namespace kelvane

@@ -16,6 +16,8 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSStringPath.h"
 
+namespace kelvane {
+
 namespace {
 
 using Result = std::expected<void, std::string>;
@@ -167,3 +169,5 @@ std::expected<std::string, std::string> makeTemporaryDemoSandbox() {
     }
     return pattern;
 }
+
+}  // namespace kelvane

@@ -10,6 +10,8 @@
 #include <expected>
 #include <string>
 
+namespace kelvane {
+
 // Writes the tree into `folder`, which is created when missing. Refuses a folder that already
 // holds Documents/telegram-data, so nothing there is mixed with or overwritten.
 std::expected<void, std::string> writeDemoSandbox(const std::string& folder);
@@ -17,3 +19,5 @@ std::expected<void, std::string> writeDemoSandbox(const std::string& folder);
 // A new folder under the system's temporary folder ($TMPDIR, else /tmp) holding the tree; its
 // path is absolute, as a home folder's is, also when $TMPDIR is relative.
 std::expected<std::string, std::string> makeTemporaryDemoSandbox();
+
+}  // namespace kelvane

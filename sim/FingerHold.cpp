@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace kelvane {
+
 namespace {
 
 constexpr std::size_t kFingers = 4;
@@ -63,3 +65,5 @@ std::string FingerHold::note(Clock::time_point now) const {
     }
     return text;
 }
+
+}  // namespace kelvane

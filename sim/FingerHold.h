@@ -14,7 +14,11 @@
 #include "platform/dispatch/MainRunLoop.h"
 #include "sim/FingerTouches.h"
 
+namespace kelvane {
+
+inline namespace platform {
 class UIWindow;
+}  // namespace platform
 
 class FingerHold {
   public:
@@ -41,3 +45,5 @@ class FingerHold {
     Clock::time_point lastPress_;
     bool kept_ = false;
 };
+
+}  // namespace kelvane

@@ -2,6 +2,8 @@
 
 #include "platform/uikit/UIWindow.h"
 
+namespace kelvane {
+
 namespace {
 
 constexpr CGFloat kFingerSpacing = 40;
@@ -38,3 +40,5 @@ void FingerTouches::liftAll(UIWindow& window) {
     down_.clear();
     window.sendEvent(event);
 }
+
+}  // namespace kelvane

@@ -9,7 +9,11 @@
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UITouch.h"
 
+namespace kelvane {
+
+inline namespace platform {
 class UIWindow;
+}  // namespace platform
 
 class FingerTouches {
   public:
@@ -27,3 +31,5 @@ class FingerTouches {
     uint64_t nextIdentifier_ = 1;
     NSTimeInterval downSince_ = 0;
 };
+
+}  // namespace kelvane

@@ -4,6 +4,8 @@
 #include <limits>
 #include <optional>
 
+namespace kelvane {
+
 namespace {
 
 // Layers seldom stack more than three deep; a bound keeps a layer that never comes back from
@@ -101,3 +103,5 @@ void FocusTracker::remember(const ScreenPicture& picture, std::size_t index) {
     current_.area = target.highlight;
     current_.index = index;
 }
+
+}  // namespace kelvane

@@ -12,6 +12,8 @@
 
 #include "sim/ScreenPicture.h"
 
+namespace kelvane {
+
 class FocusTracker {
   public:
     // Settles the focus on a new picture.
@@ -42,3 +44,5 @@ class FocusTracker {
     // The places on the layers below the current one, the nearest last.
     std::vector<Place> earlier_;
 };
+
+}  // namespace kelvane

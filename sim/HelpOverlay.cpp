@@ -5,6 +5,8 @@
 #include "sim/Utf8.h"
 #include "sim/WordWrap.h"
 
+namespace kelvane {
+
 namespace {
 
 constexpr int kKeyColumn = 14;
@@ -74,3 +76,5 @@ void HelpOverlay::draw(ScreenCanvas& canvas) {
         canvas.write(box.right() - 2, box.bottom() - 1, "▼", CellStyle{}, box);
     }
 }
+
+}  // namespace kelvane

@@ -9,6 +9,8 @@
 
 #include "sim/ScreenCanvas.h"
 
+namespace kelvane {
+
 class HelpOverlay {
   public:
     bool shown() const { return shown_; }
@@ -33,3 +35,5 @@ class HelpOverlay {
     int lines_ = 0;
     int page_ = 1;
 };
+
+}  // namespace kelvane

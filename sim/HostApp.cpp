@@ -6,6 +6,8 @@
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
+namespace kelvane {
+
 bool HostApp::launch(CGSize size) {
     dispatch_async(dispatch_get_main_queue(), [this, size] {
         window_ = UIWindow::make(CGRect{{0, 0}, size});
@@ -27,3 +29,5 @@ bool HostApp::resize(CGSize size) {
     }
     return true;
 }
+
+}  // namespace kelvane

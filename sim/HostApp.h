@@ -8,7 +8,11 @@
 
 #include "platform/uikit/CGGeometry.h"
 
+namespace kelvane {
+
+inline namespace platform {
 class UIWindow;
+}  // namespace platform
 
 class HostApp {
   public:
@@ -24,3 +28,5 @@ class HostApp {
   private:
     std::shared_ptr<UIWindow> window_;
 };
+
+}  // namespace kelvane

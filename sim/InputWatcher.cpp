@@ -8,6 +8,8 @@
 
 #include "platform/dispatch/MainRunLoop.h"
 
+namespace kelvane {
+
 namespace {
 
 constexpr int kStopCheckMilliseconds = 100;
@@ -99,3 +101,5 @@ void InputWatcher::watch() {
         }
     }
 }
+
+}  // namespace kelvane

@@ -11,6 +11,8 @@
 
 #include "platform/ThreadSafety.h"
 
+namespace kelvane {
+
 class InputWatcher {
   public:
     explicit InputWatcher(std::vector<int> descriptors);
@@ -37,3 +39,5 @@ class InputWatcher {
     bool stopping_ KELVANE_GUARDED_BY(mutex_) = false;
     std::thread thread_;
 };
+
+}  // namespace kelvane

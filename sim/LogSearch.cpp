@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+namespace kelvane {
+
 namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
@@ -55,3 +57,5 @@ bool LogSearch::found() {
     found_ = seen;
     return seen;
 }
+
+}  // namespace kelvane

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kelvane {
+
 class LogSearch {
   public:
     LogSearch(std::string path, std::string text)
@@ -25,3 +27,5 @@ class LogSearch {
     // The end of what was read last, which the text may continue.
     std::string tail_;
 };
+
+}  // namespace kelvane

@@ -4,6 +4,8 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSStringPath.h"
 
+namespace kelvane {
+
 namespace {
 
 std::optional<std::string> findTelegramData(const HostProcessDescription& host,
@@ -65,3 +67,5 @@ MediaTotals measureMediaTotals(const HostProcessDescription& host) {
     }
     return totals;
 }
+
+}  // namespace kelvane

@@ -12,6 +12,8 @@
 
 #include "platform/foundation/HostProcess.h"
 
+namespace kelvane {
+
 struct AccountMedia {
     std::string account;  // the account folder's name
     uint64_t totalBytes = 0;
@@ -32,3 +34,5 @@ struct MediaTotals {
 };
 
 MediaTotals measureMediaTotals(const HostProcessDescription& host);
+
+}  // namespace kelvane

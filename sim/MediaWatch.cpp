@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <set>
 
+namespace kelvane {
+
 namespace {
 
 constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
@@ -70,3 +72,5 @@ bool MediaWatch::changed() {
     }
     return seen;
 }
+
+}  // namespace kelvane

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvane {
+
 class MediaWatch {
   public:
     MediaWatch();
@@ -27,3 +29,5 @@ class MediaWatch {
     // A folder could not be watched, or events were lost.
     bool blind_ = true;
 };
+
+}  // namespace kelvane

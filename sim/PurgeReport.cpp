@@ -4,6 +4,8 @@
 
 #include "platform/foundation/NSByteCountFormatter.h"
 
+namespace kelvane {
+
 namespace {
 
 const AccountMedia* accountNamed(const MediaTotals& totals, const std::string& name) {
@@ -90,3 +92,5 @@ std::string describeAutomaticPurge(const CacheMeasurement& first, const CacheMea
     }
     return text + " (over " + limitText + ")";
 }
+
+}  // namespace kelvane

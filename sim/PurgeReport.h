@@ -12,6 +12,8 @@
 #include "platform/dispatch/MainRunLoop.h"
 #include "sim/CacheMonitor.h"
 
+namespace kelvane {
+
 // A byte count as the settings screen shows it ("418.9 MB").
 std::string formatBytes(uint64_t bytes);
 
@@ -20,3 +22,5 @@ std::string formatBytes(uint64_t bytes);
 std::string describeAutomaticPurge(const CacheMeasurement& first, const CacheMeasurement& latest,
                                    MainRunLoop::Clock::time_point due,
                                    MainRunLoop::Clock::time_point now);
+
+}  // namespace kelvane

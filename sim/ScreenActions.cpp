@@ -6,6 +6,8 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
 
+namespace kelvane {
+
 namespace {
 
 // The controller presented on top of every other one, or nullptr when none is presented.
@@ -63,3 +65,5 @@ bool dismissTop(UIWindow& window) {
 bool escape(UIWindow& window) {
     return closeMenuOrAlert(window) || goBack(window) || dismissTop(window);
 }
+
+}  // namespace kelvane

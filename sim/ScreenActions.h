@@ -1,10 +1,14 @@
 #pragma once
 
+namespace kelvane {
+
+inline namespace platform {
+class UIWindow;
+}  // namespace platform
+
 // Going back and dismissing on the key window, as a person does without a row or button to tap:
 // the navigation bar's back button, swiping a presented screen down, an alert's cancel action,
 // a tap beside an open menu.
-
-class UIWindow;
 
 // Goes back in the navigation controller shown on top, when it has a screen to go back to.
 bool goBack(UIWindow& window);
@@ -14,3 +18,5 @@ bool goBack(UIWindow& window);
 bool dismissTop(UIWindow& window);
 // The Esc key: closes the open menu or cancels the alert; else goes back; else dismisses.
 bool escape(UIWindow& window);
+
+}  // namespace kelvane

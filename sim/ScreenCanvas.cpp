@@ -4,6 +4,8 @@
 
 #include "sim/Utf8.h"
 
+namespace kelvane {
+
 CellRect CellRect::intersection(const CellRect& other) const {
     const int left = std::max(column, other.column);
     const int top = std::max(row, other.row);
@@ -142,3 +144,5 @@ std::string ScreenCanvas::text() const {
     }
     return out;
 }
+
+}  // namespace kelvane

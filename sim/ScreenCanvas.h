@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kelvane {
+
 enum class CellColour {
     normal,
     red,
@@ -77,3 +79,5 @@ class ScreenCanvas {
     int height_;
     std::vector<Cell> cells_;
 };
+
+}  // namespace kelvane

@@ -2,6 +2,8 @@
 
 #include <ranges>
 
+namespace kelvane {
+
 const TapTarget* ScreenPicture::findTarget(std::string_view text) const {
     enum class Match { whole, start, part };
     for (const Match match : {Match::whole, Match::start, Match::part}) {
@@ -30,3 +32,5 @@ const TapTarget* ScreenPicture::targetAt(int column, int row) const {
     }
     return nullptr;
 }
+
+}  // namespace kelvane

@@ -12,6 +12,8 @@
 
 #include "sim/ScreenCanvas.h"
 
+namespace kelvane {
+
 // Something on screen that a tap reaches: a row, a button, a menu item, an alert action or the
 // navigation bar's back button.
 struct TapTarget {
@@ -73,3 +75,5 @@ struct ScreenPicture {
     // The topmost target shown at that terminal cell; nullptr when none is.
     const TapTarget* targetAt(int column, int row) const;
 };
+
+}  // namespace kelvane

@@ -14,6 +14,8 @@
 #include "platform/uikit/UIWindow.h"
 #include "sim/Utf8.h"
 
+namespace kelvane {
+
 namespace {
 
 constexpr std::u32string_view kSpinnerFrames = U"⠋⠙⠹⠸⠼⠴⠦⠧⠇⠏";
@@ -546,3 +548,5 @@ void ScreenRenderer::addTarget(TapTarget target) {
         picture_.targets.push_back(std::move(target));
     }
 }
+
+}  // namespace kelvane

@@ -20,8 +20,12 @@
 #include "sim/ScreenPicture.h"
 #include "sim/WrappedText.h"
 
+namespace kelvane {
+
+inline namespace platform {
 class UITableView;
 class UIWindow;
+}  // namespace platform
 
 // What the renderer keeps from one picture to the next.
 struct RenderState {
@@ -99,3 +103,5 @@ class ScreenRenderer {
 
 // The glyph a symbol image of that name is drawn as.
 std::string glyphForSymbol(const std::string& name);
+
+}  // namespace kelvane

@@ -6,6 +6,8 @@
 #include <optional>
 #include <sstream>
 
+namespace kelvane {
+
 namespace {
 
 constexpr double kDefaultExpectSeconds = 5;
@@ -206,3 +208,5 @@ std::expected<std::vector<ScriptCommand>, ScriptError> parseScript(std::istream&
     }
     return commands;
 }
+
+}  // namespace kelvane

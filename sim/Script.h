@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvane {
+
 struct ScriptCommand {
     enum class Kind {
         wait,
@@ -61,3 +63,5 @@ struct ScriptError {
 };
 
 std::expected<std::vector<ScriptCommand>, ScriptError> parseScript(std::istream& input);
+
+}  // namespace kelvane

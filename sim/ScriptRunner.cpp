@@ -12,6 +12,8 @@
 #include "sim/ScreenActions.h"
 #include "sim/SimScreen.h"
 
+namespace kelvane {
+
 namespace {
 
 constexpr int kColumns = 80;
@@ -190,3 +192,5 @@ bool ScriptRunner::fail(const ScriptCommand& command, const std::string& why) {
                  command.source.c_str(), why.c_str(), text.c_str());
     return false;
 }
+
+}  // namespace kelvane

@@ -15,6 +15,8 @@
 #include "sim/ScreenPicture.h"
 #include "sim/Script.h"
 
+namespace kelvane {
+
 class HostApp;
 class SimScreen;
 
@@ -44,3 +46,5 @@ class ScriptRunner {
     // Whether the app may have changed since the last picture.
     bool changed_ = true;
 };
+
+}  // namespace kelvane

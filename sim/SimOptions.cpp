@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace kelvane {
+
 namespace {
 
 std::string absolute(const std::string& path) {
@@ -123,3 +125,5 @@ std::string simUsage(const std::string& defaultTweaks) {
            "Exit status: 0 when done, 1 when a script command or the app failed, 2 for a usage or\n"
            "script error, 130 after Ctrl-C.\n";
 }
+
+}  // namespace kelvane

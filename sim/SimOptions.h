@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace kelvane {
+
 struct SimOptions {
     // The app's home folder; none for a fresh demo sandbox in a new temporary folder.
     std::optional<std::string> home;
@@ -33,3 +35,5 @@ std::expected<SimOptions, std::string> parseSimOptions(const std::vector<std::st
 
 // The usage text, for --help, naming `defaultTweaks` as the default tweak folder.
 std::string simUsage(const std::string& defaultTweaks);
+
+}  // namespace kelvane

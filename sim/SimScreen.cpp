@@ -13,6 +13,8 @@
 #include "sim/Utf8.h"
 #include "sim/WordWrap.h"
 
+namespace kelvane {
+
 namespace {
 
 constexpr auto kSpinnerStep = std::chrono::milliseconds(100);
@@ -148,3 +150,5 @@ void SimScreen::compose(ScreenPicture& picture, int rows, const std::string& not
         canvas.write(0, shownRows + 1 + static_cast<int>(i), picture.statusLines[i], CellStyle{});
     }
 }
+
+}  // namespace kelvane

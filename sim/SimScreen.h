@@ -19,6 +19,8 @@
 #include "sim/ScreenPicture.h"
 #include "sim/ScreenRenderer.h"
 
+namespace kelvane {
+
 class FocusTracker;
 class HostApp;
 class StatusReport;
@@ -62,3 +64,5 @@ class SimScreen {
     int contentRows_ = 0;
     int windowTop_ = 0;
 };
+
+}  // namespace kelvane

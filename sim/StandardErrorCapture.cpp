@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+namespace kelvane {
+
 namespace {
 
 constexpr std::size_t kKeptBytes = 64 * 1024;
@@ -66,3 +68,5 @@ std::vector<std::string> StandardErrorCapture::takeLines() {
     }
     return lines;
 }
+
+}  // namespace kelvane

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvane {
+
 class StandardErrorCapture {
   public:
     StandardErrorCapture();
@@ -27,3 +29,5 @@ class StandardErrorCapture {
     // What is written to the real standard error at the end; the latest part when it is long.
     std::string captured_;
 };
+
+}  // namespace kelvane

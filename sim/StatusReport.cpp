@@ -5,6 +5,8 @@
 
 #include "sim/PurgeReport.h"
 
+namespace kelvane {
+
 namespace {
 
 constexpr std::size_t kAccountLines = 4;
@@ -139,3 +141,5 @@ MainRunLoop::Clock::time_point StatusReport::nextChange(MainRunLoop::Clock::time
     }
     return next;
 }
+
+}  // namespace kelvane

@@ -15,6 +15,8 @@
 #include "platform/foundation/HostProcess.h"
 #include "sim/CacheMonitor.h"
 
+namespace kelvane {
+
 struct LoadedTweaks {
     std::vector<std::string> names;
     // The folder they were loaded from.
@@ -49,3 +51,5 @@ class StatusReport {
     std::optional<std::string> logPath_;
     const CacheMonitor& monitor_;
 };
+
+}  // namespace kelvane

@@ -21,6 +21,8 @@
 #include "sim/StatusReport.h"
 #include "sim/TerminalSignals.h"
 
+namespace kelvane {
+
 namespace {
 
 using Clock = MainRunLoop::Clock;
@@ -412,3 +414,5 @@ std::string TerminalFrontEnd::note(Clock::time_point now) const {
     return "f: hold four fingers (a second opens the settings)  F: keep them down  ?: keys  "
            "q: quit";
 }
+
+}  // namespace kelvane

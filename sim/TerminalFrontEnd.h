@@ -19,6 +19,8 @@
 #include "sim/HelpOverlay.h"
 #include "sim/ScreenPicture.h"
 
+namespace kelvane {
+
 class HostApp;
 class SimScreen;
 class StatusReport;
@@ -66,3 +68,5 @@ class TerminalFrontEnd {
     MainRunLoop::Clock::time_point messageAt_;
     std::optional<int> exitStatus_;
 };
+
+}  // namespace kelvane

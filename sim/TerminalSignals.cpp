@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+namespace kelvane {
+
 namespace {
 
 constexpr int kSignals[4] = {SIGINT, SIGHUP, SIGTERM, SIGWINCH};
@@ -67,3 +69,5 @@ std::vector<int> TerminalSignals::take() {
     }
     return arrived;
 }
+
+}  // namespace kelvane

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <vector>
 
+namespace kelvane {
+
 class TerminalSignals {
   public:
     TerminalSignals();
@@ -24,3 +26,5 @@ class TerminalSignals {
     int pipe_[2] = {-1, -1};
     struct sigaction previous_[4] = {};
 };
+
+}  // namespace kelvane

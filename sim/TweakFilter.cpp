@@ -15,6 +15,8 @@
 #include "platform/foundation/UnicodeConversion.h"
 #include "platform/foundation/XMLPropertyListReader.h"
 
+namespace kelvane {
+
 namespace {
 
 // A filter names a few apps; anything larger is not one.
@@ -231,3 +233,5 @@ bool TweakFilter::matches(const std::string& bundleIdentifier,
                           const std::string& executableName) const {
     return names(bundles_, bundleIdentifier) && names(executables_, executableName);
 }
+
+}  // namespace kelvane

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvane {
+
 class TweakFilter {
   public:
     // The filter file of the library at `libraryPath`.
@@ -31,3 +33,5 @@ class TweakFilter {
     std::optional<std::vector<std::string>> bundles_;
     std::optional<std::vector<std::string>> executables_;
 };
+
+}  // namespace kelvane

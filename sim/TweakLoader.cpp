@@ -13,6 +13,8 @@
 #include "platform/foundation/NSStringPath.h"
 #include "sim/TweakFilter.h"
 
+namespace kelvane {
+
 namespace {
 
 // Why the library at `path` cannot be handed to dlopen: the loader reads it as it opens it, so a
@@ -69,3 +71,5 @@ std::vector<LoadedTweak> loadTweaks(const std::string& folder, const std::string
     }
     return loaded;
 }
+
+}  // namespace kelvane

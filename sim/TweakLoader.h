@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvane {
+
 struct LoadedTweak {
     std::string name;  // the file name, e.g. "libkelvane.so"
     void* handle = nullptr;
@@ -18,3 +20,5 @@ struct LoadedTweak {
 // folder that cannot be listed is reported on standard error and loads nothing.
 std::vector<LoadedTweak> loadTweaks(const std::string& folder, const std::string& bundleIdentifier,
                                     const std::string& executableName);
+
+}  // namespace kelvane

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+namespace kelvane {
+
 std::optional<std::string> tweakLogFilePath(const std::vector<LoadedTweak>& tweaks) {
     using LogFilePath = const char* (*)();
     for (const LoadedTweak& tweak : tweaks) {
@@ -15,3 +17,5 @@ std::optional<std::string> tweakLogFilePath(const std::vector<LoadedTweak>& twea
     }
     return std::nullopt;
 }
+
+}  // namespace kelvane

@@ -9,5 +9,9 @@
 
 #include "sim/TweakLoader.h"
 
+namespace kelvane {
+
 // The log path of the first loaded tweak that exports logFilePath, or none.
 std::optional<std::string> tweakLogFilePath(const std::vector<LoadedTweak>& tweaks);
+
+}  // namespace kelvane

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/UnicodeConversion.h"
 
+namespace kelvane {
+
 std::u32string decodeUtf8(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
@@ -29,3 +31,5 @@ std::string encodeUtf8(std::u32string_view text) {
 int cellsIn(std::string_view text) {
     return static_cast<int>(decodeUtf8(text).size());
 }
+
+}  // namespace kelvane

@@ -4,6 +4,8 @@
 
 #include "sim/Utf8.h"
 
+namespace kelvane {
+
 std::vector<std::string> wrapWords(std::string_view text, int width) {
     width = std::max(width, 1);
     std::vector<std::u32string> lines(1);
@@ -41,3 +43,5 @@ std::vector<std::string> wrapWords(std::string_view text, int width) {
     }
     return encoded;
 }
+
+}  // namespace kelvane

@@ -7,4 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kelvane {
+
 std::vector<std::string> wrapWords(std::string_view text, int width);
+
+}  // namespace kelvane

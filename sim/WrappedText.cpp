@@ -5,6 +5,8 @@
 
 #include "platform/foundation/UnicodeConversion.h"
 
+namespace kelvane {
+
 namespace {
 
 // The length of the code point (or the one invalid byte) that starts at `at`, as decodeUtf8
@@ -80,3 +82,5 @@ std::string_view WrappedText::line(std::string_view text, int64_t index) const {
     }
     return text.substr(from, to - from);
 }
+
+}  // namespace kelvane

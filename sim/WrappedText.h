@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kelvane {
+
 class WrappedText {
   public:
     WrappedText(std::string_view text, int width);
@@ -41,3 +43,5 @@ class WrappedText {
     // and longer than a line, by paragraph index.
     std::map<std::size_t, std::vector<uint64_t>> breaks_;
 };
+
+}  // namespace kelvane

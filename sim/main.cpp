@@ -30,6 +30,8 @@
 #include "sim/TweakLoader.h"
 #include "sim/TweakLogPath.h"
 
+namespace kelvane {
+
 namespace {
 
 constexpr int kUsageError = 2;
@@ -117,6 +119,10 @@ std::string executableName(const char* invokedAs) {
 }
 
 }  // namespace
+
+}  // namespace kelvane
+
+using namespace kelvane;
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -2,6 +2,8 @@
 
 #include "platform/uikit/NSLayoutConstraint.h"
 
+namespace kelvane {
+
 void pinToEdges(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& container) {
     NSLayoutConstraint::activateConstraints({
         view->topAnchor().constraintEqualToAnchor(container->topAnchor()),
@@ -10,3 +12,5 @@ void pinToEdges(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIVie
         view->bottomAnchor().constraintEqualToAnchor(container->bottomAnchor()),
     });
 }
+
+}  // namespace kelvane

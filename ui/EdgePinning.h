@@ -8,4 +8,8 @@
 
 #include "platform/uikit/UIView.h"
 
+namespace kelvane {
+
 void pinToEdges(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& container);
+
+}  // namespace kelvane

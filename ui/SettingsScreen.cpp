@@ -2,6 +2,10 @@
 
 #include "ui/Zemry.h"
 
+namespace kelvane {
+
 std::shared_ptr<UIViewController> makeSettingsScreen() {
     return Zemry::make();
 }
+
+}  // namespace kelvane

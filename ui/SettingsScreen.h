@@ -7,4 +7,8 @@
 
 #include "platform/uikit/UIViewController.h"
 
+namespace kelvane {
+
 std::shared_ptr<UIViewController> makeSettingsScreen();
+
+}  // namespace kelvane

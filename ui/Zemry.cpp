@@ -11,6 +11,8 @@
 #include "platform/uikit/UILabel.h"
 #include "ui/EdgePinning.h"
 
+namespace kelvane {
+
 namespace {
 
 constexpr const char* kCellIdentifier = "nya";
@@ -140,3 +142,5 @@ void Zemry::didSelectRowAtIndexPath(const std::shared_ptr<UITableView>& tableVie
     }
     tableView->deselectRowAtIndexPath(indexPath, true);
 }
+
+}  // namespace kelvane

@@ -21,6 +21,8 @@
 #include "platform/uikit/UITableViewDelegate.h"
 #include "platform/uikit/UIViewController.h"
 
+namespace kelvane {
+
 // The tag of the progress overlay, by which the finishing step finds it again.
 inline constexpr int64_t kOverlayTag = 9999;
 
@@ -80,3 +82,5 @@ class Zemry : public UIViewController,
 
     std::shared_ptr<UITableView> tableView_;
 };
+
+}  // namespace kelvane

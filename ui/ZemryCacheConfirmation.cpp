@@ -13,6 +13,8 @@
 #include "platform/uikit/UIView.h"
 #include "ui/Zemry.h"
 
+namespace kelvane {
+
 void Zemry::showCacheConfirmation() {
     auto alert = UIAlertController::alertControllerWithTitle(
         "Clear Cache?", "You sure about it, homie?", UIAlertControllerStyleAlert);
@@ -53,3 +55,5 @@ void Zemry::clearCacheUnderOverlay() {
         });
     });
 }
+
+}  // namespace kelvane

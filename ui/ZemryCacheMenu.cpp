@@ -14,6 +14,8 @@
 #include "platform/uikit/UIMenu.h"
 #include "ui/Zemry.h"
 
+namespace kelvane {
+
 namespace {
 
 // The limits the menu offers, in bytes, ascending: 100 MiB to 900 MiB, then 1 GiB.
@@ -60,3 +62,5 @@ void Zemry::setCacheMenu(const std::shared_ptr<UIButton>& button) {
     button->setMenu(UIMenu::menuWithTitle("Select a Cache Limit", std::move(items)));
     button->setShowsMenuAsPrimaryAction(true);
 }
+
+}  // namespace kelvane

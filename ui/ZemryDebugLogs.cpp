@@ -14,6 +14,8 @@
 #include "ui/EdgePinning.h"
 #include "ui/Zemry.h"
 
+namespace kelvane {
+
 void Zemry::showDebugLogs() {
     auto viewer = UIViewController::make();
     viewer->setTitle("Debug Logs");
@@ -38,3 +40,5 @@ void Zemry::showDebugLogs() {
         navigation->pushViewController(viewer, true);
     }
 }
+
+}  // namespace kelvane

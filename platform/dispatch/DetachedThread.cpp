@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace kelvane::inline platform {
+
 namespace {
 
 void* runBody(void* argument) {
@@ -32,3 +34,5 @@ bool startDetachedThread(std::function<void()> body) {
     (void)owned.release();
     return true;
 }
+
+}  // namespace kelvane::inline platform

@@ -5,6 +5,10 @@
 
 #include <functional>
 
+namespace kelvane::inline platform {
+
 // Starts a detached thread that runs `body`. False when no thread could start; `body` is then
 // discarded unrun.
 [[nodiscard]] bool startDetachedThread(std::function<void()> body);
+
+}  // namespace kelvane::inline platform

@@ -4,6 +4,8 @@
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/dispatch/TimerThread.h"
 
+namespace kelvane::inline platform {
+
 dispatch_time_t dispatch_time(dispatch_time_t when, int64_t deltaNanoseconds) {
     dispatch_time_t base = when == DISPATCH_TIME_NOW ? timer_thread::now() : when;
     if (deltaNanoseconds < 0 && static_cast<uint64_t>(-deltaNanoseconds) > base) {
@@ -31,3 +33,5 @@ void dispatch_after(dispatch_time_t when, const dispatch_queue_t& queue, dispatc
         timer_thread::submit(when, queue, std::move(work));
     }
 }
+
+}  // namespace kelvane::inline platform

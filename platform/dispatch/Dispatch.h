@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+namespace kelvane::inline platform {
+
 using dispatch_block_t = std::function<void()>;
 
 class DispatchQueue {
@@ -65,3 +67,5 @@ template <typename Work>
 void dispatch_once(dispatch_once_t* token, Work&& work) {
     std::call_once(*token, std::forward<Work>(work));
 }
+
+}  // namespace kelvane::inline platform

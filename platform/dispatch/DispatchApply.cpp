@@ -8,6 +8,8 @@
 
 #include "platform/ThreadSafety.h"
 
+namespace kelvane::inline platform {
+
 namespace {
 
 // What the calling thread and the workers share. Held by every worker item, since an item may
@@ -84,3 +86,5 @@ void dispatch_apply(std::size_t iterations, const dispatch_queue_t& queue,
     lock.wait(shared->allFinished,
               [&]() KELVANE_REQUIRES(shared->mutex) { return shared->finished == shared->count; });
 }
+
+}  // namespace kelvane::inline platform

@@ -8,6 +8,8 @@
 
 #include "platform/dispatch/DetachedThread.h"
 
+namespace kelvane::inline platform {
+
 namespace {
 
 // Niceness per priority: background work yields to everything else.
@@ -94,3 +96,5 @@ void GlobalQueue::serve() {
         lock.lock();
     }
 }
+
+}  // namespace kelvane::inline platform

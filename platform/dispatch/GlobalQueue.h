@@ -13,6 +13,8 @@
 #include "platform/ThreadSafety.h"
 #include "platform/dispatch/Dispatch.h"
 
+namespace kelvane::inline platform {
+
 // Made by ofPriority only: the workers use the queue for as long as the process runs, so each of
 // the process's queues is made once and never released.
 class GlobalQueue : public DispatchQueue, public MakeOnly {
@@ -43,3 +45,5 @@ class GlobalQueue : public DispatchQueue, public MakeOnly {
     unsigned threads_ KELVANE_GUARDED_BY(mutex_) = 0;
     unsigned idle_ KELVANE_GUARDED_BY(mutex_) = 0;
 };
+
+}  // namespace kelvane::inline platform

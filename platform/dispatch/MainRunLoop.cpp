@@ -13,6 +13,8 @@
 
 #include "platform/ThreadSafety.h"
 
+namespace kelvane::inline platform {
+
 namespace {
 
 // The thread that loads the platform library is the main thread.
@@ -181,3 +183,5 @@ void MainRunLoop::wakeUp() {
     }
     s.changed.notify_all();
 }
+
+}  // namespace kelvane::inline platform

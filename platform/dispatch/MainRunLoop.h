@@ -9,6 +9,8 @@
 
 #include "platform/dispatch/Dispatch.h"
 
+namespace kelvane::inline platform {
+
 class MainRunLoop {
   public:
     using Clock = std::chrono::steady_clock;
@@ -36,3 +38,5 @@ class MainRunLoop {
     // Makes a waiting runOnce return early, for hosts that also wait on other input.
     static void wakeUp();
 };
+
+}  // namespace kelvane::inline platform

@@ -7,6 +7,8 @@
 
 #include "platform/dispatch/GlobalQueue.h"
 
+namespace kelvane::inline platform {
+
 namespace {
 
 // How long a drain that ran out of items keeps its thread, watching for the next one. Items that
@@ -74,3 +76,5 @@ bool SerialQueue::submittedWhileLingering(std::size_t seen) const {
     }
     return arrived;
 }
+
+}  // namespace kelvane::inline platform

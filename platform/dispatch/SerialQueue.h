@@ -15,6 +15,8 @@
 #include "platform/ThreadSafety.h"
 #include "platform/dispatch/Dispatch.h"
 
+namespace kelvane::inline platform {
+
 // Made through make() only: each drain holds the queue by a std::shared_ptr it takes from the
 // queue itself.
 class SerialQueue : public DispatchQueue,
@@ -41,3 +43,5 @@ class SerialQueue : public DispatchQueue,
     alignas(64) std::atomic<std::size_t> submitted_{0};
     bool draining_ KELVANE_GUARDED_BY(mutex_) = false;
 };
+
+}  // namespace kelvane::inline platform

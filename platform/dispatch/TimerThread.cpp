@@ -8,6 +8,8 @@
 #include "platform/ThreadSafety.h"
 #include "platform/dispatch/DetachedThread.h"
 
+namespace kelvane::inline platform {
+
 namespace timer_thread {
 namespace {
 
@@ -76,3 +78,5 @@ void submit(dispatch_time_t when, dispatch_queue_t queue, dispatch_block_t work)
 }
 
 }  // namespace timer_thread
+
+}  // namespace kelvane::inline platform

@@ -5,6 +5,8 @@
 
 #include "platform/dispatch/Dispatch.h"
 
+namespace kelvane::inline platform {
+
 namespace timer_thread {
 
 void submit(dispatch_time_t when, dispatch_queue_t queue, dispatch_block_t work);
@@ -13,3 +15,5 @@ void submit(dispatch_time_t when, dispatch_queue_t queue, dispatch_block_t work)
 dispatch_time_t now();
 
 }  // namespace timer_thread
+
+}  // namespace kelvane::inline platform

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace kelvane::inline platform {
+
 namespace {
 
 constexpr std::string_view kHeader = "bplist00";
@@ -317,3 +319,5 @@ class BinaryReader {
 std::optional<PropertyList> readBinaryPropertyList(std::string_view bytes) {
     return BinaryReader(bytes).read();
 }
+
+}  // namespace kelvane::inline platform

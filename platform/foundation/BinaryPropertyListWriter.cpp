@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+namespace kelvane::inline platform {
+
 namespace {
 
 using Index = PropertyList::Index;
@@ -166,3 +168,5 @@ class BinaryWriter {
 std::string writeBinaryPropertyList(const PropertyList& list) {
     return BinaryWriter(list).write();
 }
+
+}  // namespace kelvane::inline platform

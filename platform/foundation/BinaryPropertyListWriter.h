@@ -9,7 +9,11 @@
 
 #include "platform/foundation/PropertyList.h"
 
+namespace kelvane::inline platform {
+
 // The objects that the list's root reaches, each written once (an object that several containers
 // hold stays shared), root first. Time and memory stay linear in the list's size, whatever the
 // depth.
 std::string writeBinaryPropertyList(const PropertyList& list);
+
+}  // namespace kelvane::inline platform

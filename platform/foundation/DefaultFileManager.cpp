@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace kelvane::inline platform {
+
 DefaultFileManager& DefaultFileManager::shared() {
     // Leaked on purpose: walks may still ask for the manager while the process exits.
     static auto* slot = new DefaultFileManager;
@@ -18,3 +20,5 @@ std::shared_ptr<NSFileManager> DefaultFileManager::exchange(
     MutexLock lock(mutex_);
     return std::exchange(replacement_, std::move(manager));
 }
+
+}  // namespace kelvane::inline platform

@@ -7,6 +7,8 @@
 
 #include "platform/ThreadSafety.h"
 
+namespace kelvane::inline platform {
+
 class NSFileManager;
 
 class DefaultFileManager {
@@ -26,3 +28,5 @@ class DefaultFileManager {
     mutable Mutex mutex_;
     std::shared_ptr<NSFileManager> replacement_ KELVANE_GUARDED_BY(mutex_);
 };
+
+}  // namespace kelvane::inline platform

@@ -8,6 +8,8 @@
 #include "platform/foundation/UnicodeConversion.h"
 #include "platform/foundation/XMLPropertyListReader.h"
 
+namespace kelvane::inline platform {
+
 namespace {
 
 using Kind = PropertyList::Kind;
@@ -100,3 +102,5 @@ bool DefaultsPropertyList::setInteger(int64_t value, const std::string& key) {
 std::string DefaultsPropertyList::binary() const {
     return writeBinaryPropertyList(list_);
 }
+
+}  // namespace kelvane::inline platform

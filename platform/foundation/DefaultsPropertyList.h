@@ -11,6 +11,8 @@
 
 #include "platform/foundation/PropertyList.h"
 
+namespace kelvane::inline platform {
+
 class DefaultsPropertyList {
   public:
     // The dictionary in a defaults file's bytes: an empty one when there are no bytes. None
@@ -38,3 +40,5 @@ class DefaultsPropertyList {
 
     PropertyList list_;
 };
+
+}  // namespace kelvane::inline platform

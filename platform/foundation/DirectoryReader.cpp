@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace kelvane::inline platform {
+
 namespace {
 
 constexpr std::size_t kBatchBytes = 256 * 1024;
@@ -65,3 +67,5 @@ int readDirectoryBatches(int fd, const DirectoryBatchVisitor& visit) {
         }
     }
 }
+
+}  // namespace kelvane::inline platform

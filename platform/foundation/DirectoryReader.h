@@ -7,6 +7,8 @@
 
 #include "platform/foundation/EntryName.h"
 
+namespace kelvane::inline platform {
+
 using DirectoryBatchVisitor = std::function<bool(std::span<const EntryName> names)>;
 
 // Calls `visit` with the names of each batch that the kernel returns for the folder open for
@@ -15,3 +17,5 @@ using DirectoryBatchVisitor = std::function<bool(std::span<const EntryName> name
 // valid until `visit` returns; `visit` returns false to stop early, and the folder's position is
 // then just past that batch. Gives 0, or the error number of a failed read.
 int readDirectoryBatches(int fd, const DirectoryBatchVisitor& visit);
+
+}  // namespace kelvane::inline platform

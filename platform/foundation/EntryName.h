@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace kelvane::inline platform {
+
 // What a listing said the entry was when it was listed; it may have changed since, so it only
 // saves a call that would fail, and never stands in for a check.
 enum class ListedKind : unsigned char { unknownKind, folderKind, otherKind };
@@ -32,3 +34,5 @@ class EntryName {
     std::size_t size_;
     ListedKind kind_ = ListedKind::unknownKind;
 };
+
+}  // namespace kelvane::inline platform

@@ -14,6 +14,8 @@
 
 #include "posix/FileDescriptor.h"
 
+namespace kelvane::inline platform {
+
 class FolderHandle {
   public:
     FolderHandle(FileDescriptor folder, std::string path)
@@ -30,3 +32,5 @@ class FolderHandle {
     FileDescriptor folder_;
     std::string path_;
 };
+
+}  // namespace kelvane::inline platform

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "platform/foundation/DirectoryReader.h"
-#include "posix/FileDescriptor.h"
 #include "platform/foundation/NSStringPath.h"
+#include "posix/FileDescriptor.h"
+
+namespace kelvane::inline platform {
 
 namespace {
 
@@ -291,3 +293,5 @@ std::expected<void, NSError> removeEntry(const FolderHandle& folder, EntryName n
     }
     return {};
 }
+
+}  // namespace kelvane::inline platform

@@ -6,6 +6,8 @@
 #include "platform/foundation/FolderHandle.h"
 #include "platform/foundation/NSError.h"
 
+namespace kelvane::inline platform {
+
 // Removes the entry `name` of `folder`: a file, link or special file with one call, a folder
 // together with everything in it. Links are removed, never followed. A folder's contents are
 // removed relative to descriptors opened without following links, each folder entered from the
@@ -18,3 +20,5 @@
 // its entries, not with their square. Stops at the first item that cannot be removed; the error
 // names its path.
 [[nodiscard]] std::expected<void, NSError> removeEntry(const FolderHandle& folder, EntryName name);
+
+}  // namespace kelvane::inline platform

@@ -11,6 +11,8 @@
 #include "platform/ThreadSafety.h"
 #include "platform/foundation/NSPathUtilities.h"
 
+namespace kelvane::inline platform {
+
 namespace {
 
 // The description in force, and the mutex that guards it; both leaked on purpose, as hosts and
@@ -104,3 +106,5 @@ std::string HostProcess::bundleIdentifier() {
 std::string NSHomeDirectory() {
     return HostProcess::homeFolder();
 }
+
+}  // namespace kelvane::inline platform

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvane::inline platform {
+
 struct HostProcessDescription {
     // The home folder; when unset, the HOME environment variable if it holds an absolute path,
     // else the user database's entry for the process's user.
@@ -29,3 +31,5 @@ class HostProcess {
     static std::string homeFolder();
     static std::string bundleIdentifier();
 };
+
+}  // namespace kelvane::inline platform

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/HostProcess.h"
 
+namespace kelvane::inline platform {
+
 std::shared_ptr<LSBundleProxy> LSBundleProxy::bundleProxyForCurrentProcess() {
     return std::make_shared<LSBundleProxy>();
 }
@@ -25,3 +27,5 @@ std::optional<std::map<std::string, NSURL>> LSBundleProxy::groupContainerURLs() 
     }
     return urls;
 }
+
+}  // namespace kelvane::inline platform

@@ -11,6 +11,8 @@
 
 #include "platform/foundation/NSURL.h"
 
+namespace kelvane::inline platform {
+
 // Entitlement values that are lists of strings, by entitlement key.
 using LSEntitlements = std::map<std::string, std::vector<std::string>>;
 
@@ -29,3 +31,5 @@ class LSBundleProxy {
     // The container folder of each application group that has one, or none when no group has.
     std::optional<std::map<std::string, NSURL>> groupContainerURLs() const;
 };
+
+}  // namespace kelvane::platform

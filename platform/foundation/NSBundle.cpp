@@ -2,6 +2,8 @@
 
 #include "platform/foundation/HostProcess.h"
 
+namespace kelvane::inline platform {
+
 std::shared_ptr<NSBundle> NSBundle::mainBundle() {
     static auto* bundle = new std::shared_ptr<NSBundle>(std::make_shared<NSBundle>());
     return *bundle;
@@ -10,3 +12,5 @@ std::shared_ptr<NSBundle> NSBundle::mainBundle() {
 std::string NSBundle::bundleIdentifier() const {
     return HostProcess::bundleIdentifier();
 }
+
+}  // namespace kelvane::inline platform

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+namespace kelvane::inline platform {
+
 class NSBundle {
   public:
     static std::shared_ptr<NSBundle> mainBundle();
@@ -10,3 +12,5 @@ class NSBundle {
     // The host's identifier string.
     std::string bundleIdentifier() const;
 };
+
+}  // namespace kelvane::platform

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace kelvane::inline platform {
+
 namespace {
 
 struct Unit {
@@ -114,3 +116,5 @@ std::string NSByteCountFormatter::stringFromByteCount(int64_t byteCount) const {
         decimalString(byteCount < 0 && digits != 0, digits, chosen->fractionDigits);
     return joined(count, chosen->name, includesCount_, includesUnit_);
 }
+
+}  // namespace kelvane::inline platform

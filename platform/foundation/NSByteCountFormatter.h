@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kelvane::inline platform {
+
 enum NSByteCountFormatterCountStyle : int64_t {
     // Decimal units: 1 MB is 1,000,000 bytes and 1 GB is 1,000,000,000 bytes.
     NSByteCountFormatterCountStyleFile = 0,
@@ -46,3 +48,5 @@ class NSByteCountFormatter {
     bool includesUnit_ = true;
     bool includesCount_ = true;
 };
+
+}  // namespace kelvane::inline platform

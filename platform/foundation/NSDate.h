@@ -1,5 +1,7 @@
 #pragma once
 
+namespace kelvane::inline platform {
+
 // A point in time, as seconds since 1970-01-01 00:00 UTC.
 
 class NSDate {
@@ -15,3 +17,5 @@ class NSDate {
     explicit NSDate(double secondsSince1970) : secondsSince1970_(secondsSince1970) {}
     double secondsSince1970_;
 };
+
+}  // namespace kelvane::inline platform

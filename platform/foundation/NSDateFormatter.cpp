@@ -5,6 +5,8 @@
 #include <ctime>
 #include <optional>
 
+namespace kelvane::inline platform {
+
 namespace {
 
 // Beyond about 6.8e16 seconds the year no longer fits the calendar functions' integer; this
@@ -74,3 +76,5 @@ std::string NSDateFormatter::stringFromDate(const NSDate& date) const {
     }
     return result;
 }
+
+}  // namespace kelvane::inline platform

@@ -9,6 +9,8 @@
 
 #include "platform/foundation/NSDate.h"
 
+namespace kelvane::inline platform {
+
 class NSDateFormatter {
   public:
     const std::string& dateFormat() const { return dateFormat_; }
@@ -21,3 +23,5 @@ class NSDateFormatter {
   private:
     std::string dateFormat_;
 };
+
+}  // namespace kelvane::inline platform

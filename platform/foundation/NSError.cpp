@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace kelvane::inline platform {
+
 NSError::NSError(int code, std::string description)
     : code_(code), description_(std::move(description)) {}
 
@@ -15,3 +17,5 @@ NSError NSError::posix(int errorNumber, std::string_view action, std::string_vie
     description.append(".");
     return NSError(errorNumber, std::move(description));
 }
+
+}  // namespace kelvane::inline platform

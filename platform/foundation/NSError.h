@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace kelvane::inline platform {
+
 class NSError {
   public:
     NSError(int code, std::string description);
@@ -20,3 +22,5 @@ class NSError {
     int code_;
     std::string description_;
 };
+
+}  // namespace kelvane::inline platform

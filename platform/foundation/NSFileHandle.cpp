@@ -7,6 +7,8 @@
 
 #include "posix/FileIO.h"
 
+namespace kelvane::inline platform {
+
 NSFileHandle::NSFileHandle(FileDescriptor file, std::string path)
     : file_(std::move(file)), path_(std::move(path)) {}
 
@@ -59,3 +61,5 @@ std::expected<void, NSError> NSFileHandle::truncateFileAtOffset(uint64_t offset)
 void NSFileHandle::closeFile() {
     file_.reset();
 }
+
+}  // namespace kelvane::inline platform

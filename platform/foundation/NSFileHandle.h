@@ -9,8 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "posix/FileDescriptor.h"
 #include "platform/foundation/NSError.h"
+#include "posix/FileDescriptor.h"
+
+namespace kelvane::inline platform {
 
 class NSFileHandle {
   public:
@@ -43,3 +45,5 @@ class NSFileHandle {
     FileDescriptor file_;
     std::string path_;
 };
+
+}  // namespace kelvane::inline platform

@@ -9,9 +9,11 @@
 
 #include "platform/foundation/DefaultFileManager.h"
 #include "platform/foundation/DirectoryReader.h"
-#include "posix/FileDescriptor.h"
 #include "platform/foundation/FolderRemoval.h"
 #include "platform/foundation/HostProcess.h"
+#include "posix/FileDescriptor.h"
+
+namespace kelvane::inline platform {
 
 namespace {
 
@@ -227,3 +229,5 @@ bool NSFileManager::createFileAtPath(const std::string& path) {
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     return file.valid();
 }
+
+}  // namespace kelvane::inline platform

@@ -19,10 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/PassKey.h"
 #include "platform/foundation/EntryName.h"
 #include "platform/foundation/FolderHandle.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSURL.h"
+
+namespace kelvane {
+class ScopedDefaultFileManager;
+}  // namespace kelvane
+
+namespace kelvane::inline platform {
 
 // An item's attributes. The size is the item's own: a link is measured, never followed.
 struct NSFileAttributes {
@@ -38,10 +45,7 @@ class NSFileManager {
     virtual ~NSFileManager() = default;
 
     // Only the tests' ScopedDefaultFileManager can make one, and so put a manager in force.
-    class TestKey {
-        friend class ScopedDefaultFileManager;
-        TestKey() = default;
-    };
+    using TestKey = PassKey<kelvane::ScopedDefaultFileManager>;
 
     // The shared manager: the process's real one, made once, unless a test has put another in
     // its place.
@@ -109,3 +113,5 @@ class NSFileManager {
     // Creates an empty file. An item that already exists is left as it is and gives false.
     [[nodiscard]] virtual bool createFileAtPath(const std::string& path);
 };
+
+}  // namespace kelvane::platform

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <string>
 
-#include "posix/FileIO.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSDateFormatter.h"
 #include "platform/foundation/NSString.h"
+#include "posix/FileIO.h"
+
+namespace kelvane::inline platform {
 
 namespace {
 
@@ -34,3 +36,5 @@ void NSLogMessage(const std::string& message) {
     }
     (void)writeAll(STDERR_FILENO, line);
 }
+
+}  // namespace kelvane::inline platform

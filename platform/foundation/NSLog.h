@@ -9,6 +9,8 @@
 
 #include "platform/foundation/NSString.h"
 
+namespace kelvane::inline platform {
+
 // Writes one line of the system log with `message` as it is.
 void NSLogMessage(const std::string& message);
 
@@ -16,3 +18,5 @@ template <typename... Values>
 void NSLog(NSStringFormat<std::type_identity_t<Values>...> format, const Values&... values) {
     NSLogMessage(stringWithFormatArguments(format.view(), {NSFormatArgument(values)...}));
 }
+
+}  // namespace kelvane::inline platform

@@ -7,6 +7,8 @@
 #include <memory>
 #include <unordered_map>
 
+namespace kelvane::inline platform {
+
 template <typename ObjectType>
 class NSMutableSet {
   public:
@@ -21,3 +23,5 @@ class NSMutableSet {
   private:
     std::unordered_map<const ObjectType*, std::shared_ptr<ObjectType>> members_;
 };
+
+}  // namespace kelvane::platform

@@ -8,8 +8,10 @@
 #include <charconv>
 #include <iterator>
 
-#include "posix/FileIO.h"
 #include "platform/foundation/UnicodeConversion.h"
+#include "posix/FileIO.h"
+
+namespace kelvane::inline platform {
 
 std::string stringWithFormatArguments(std::string_view format,
                                       std::initializer_list<NSFormatArgument> arguments) {
@@ -106,3 +108,5 @@ std::optional<std::string> stringWithContentsOfFile(const std::string& path) {
     }
     return content;
 }
+
+}  // namespace kelvane::inline platform

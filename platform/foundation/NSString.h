@@ -11,6 +11,8 @@
 #include <string_view>
 #include <type_traits>
 
+namespace kelvane::inline platform {
+
 // One value that a format names, as the formatter takes it.
 struct NSFormatArgument {
     enum class Kind { String, Signed, Unsigned };
@@ -158,3 +160,5 @@ inline constexpr std::size_t kLargestTextFile = 256 * 1024 * 1024;
 // is never waited for nor read) or larger than kLargestTextFile, or its bytes are not
 // well-formed UTF-8.
 std::optional<std::string> stringWithContentsOfFile(const std::string& path);
+
+}  // namespace kelvane::inline platform

@@ -1,5 +1,7 @@
 #include "platform/foundation/NSStringPath.h"
 
+namespace kelvane::inline platform {
+
 namespace {
 
 // Whether joining needs no separator removed: the parts meet without a "/" of their own and
@@ -49,3 +51,5 @@ std::string lastPathComponent(std::string_view path) {
     }
     return std::string(path.substr(slash + 1));
 }
+
+}  // namespace kelvane::inline platform

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace kelvane::inline platform {
+
 // A file URL.
 class NSURL {
   public:
@@ -13,3 +15,5 @@ class NSURL {
     explicit NSURL(std::string path) : path_(std::move(path)) {}
     std::string path_;
 };
+
+}  // namespace kelvane::platform

@@ -10,6 +10,8 @@
 #include "platform/foundation/NSStringPath.h"
 #include "platform/foundation/PreferencesFile.h"
 
+namespace kelvane::inline platform {
+
 namespace {
 
 using Values = std::map<std::string, int64_t>;
@@ -99,3 +101,5 @@ bool NSUserDefaults::synchronize() {
     save(s, file);
     return !s.unsaved.contains(file.path());
 }
+
+}  // namespace kelvane::inline platform

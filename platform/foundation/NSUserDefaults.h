@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+namespace kelvane::inline platform {
+
 class NSUserDefaults {
   public:
     static std::shared_ptr<NSUserDefaults> standardUserDefaults();
@@ -28,3 +30,5 @@ class NSUserDefaults {
     // process is now stored in it.
     [[nodiscard]] bool synchronize();
 };
+
+}  // namespace kelvane::inline platform

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <thread>
 
-#include "posix/FileDescriptor.h"
-#include "posix/FileIO.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSStringPath.h"
+#include "posix/FileDescriptor.h"
+#include "posix/FileIO.h"
+
+namespace kelvane::inline platform {
 
 namespace {
 
@@ -152,3 +154,5 @@ bool PreferencesFile::rewrite(const Change& change) const {
     (void)::fsync(folder.get());
     return true;
 }
+
+}  // namespace kelvane::inline platform

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+namespace kelvane::inline platform {
+
 class PreferencesFile {
   public:
     PreferencesFile(std::string folder, std::string name);
@@ -39,3 +41,5 @@ class PreferencesFile {
     std::string folder_;
     std::string name_;
 };
+
+}  // namespace kelvane::inline platform

@@ -3,6 +3,8 @@
 #include <limits>
 #include <unordered_map>
 
+namespace kelvane::inline platform {
+
 PropertyList::Index PropertyList::add(const Object& object) {
     objects_.push_back(object);
     return static_cast<Index>(objects_.size() - 1);
@@ -134,3 +136,5 @@ bool PropertyList::hasDuplicateKeys() const {
     }
     return false;
 }
+
+}  // namespace kelvane::inline platform

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kelvane::inline platform {
+
 class PropertyList {
   public:
     using Index = uint32_t;
@@ -78,3 +80,5 @@ class PropertyList {
     std::vector<Index> items_;
     Index root_ = 0;
 };
+
+}  // namespace kelvane::inline platform

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace kelvane::inline platform {
+
 std::size_t skipASCII(std::string_view text, std::size_t at) {
     constexpr uint64_t kHighBits = 0x8080808080808080ULL;
     for (uint64_t word; at + sizeof word <= text.size(); at += sizeof word) {
@@ -82,3 +84,5 @@ void appendUTF8(std::string& text, char32_t codePoint) {
         text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
     }
 }
+
+}  // namespace kelvane::inline platform

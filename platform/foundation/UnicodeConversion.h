@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace kelvane::inline platform {
+
 // A code point and the number of bytes of its UTF-8 form.
 struct UTF8Sequence {
     char32_t codePoint;
@@ -78,3 +80,5 @@ std::optional<std::string> utf8FromUTF16(std::u16string_view text);
 
 // Appends the UTF-8 form of a code point (at most U+10FFFF, not a surrogate).
 void appendUTF8(std::string& text, char32_t codePoint);
+
+}  // namespace kelvane::inline platform

@@ -8,6 +8,8 @@
 
 #include "platform/foundation/UnicodeConversion.h"
 
+namespace kelvane::inline platform {
+
 namespace {
 
 using Index = PropertyList::Index;
@@ -606,3 +608,5 @@ std::optional<PropertyList> readXMLPropertyList(std::string_view bytes) {
     }
     return XMLReader(text, encoding).read();
 }
+
+}  // namespace kelvane::inline platform

@@ -9,6 +9,8 @@
 
 #include "platform/foundation/PropertyList.h"
 
+namespace kelvane::inline platform {
+
 // The list that `bytes` hold; none unless every value is read completely and exactly. Not read:
 // any other encoding (or a declared one that does not match the bytes), text that is not well
 // formed in its encoding, NUL bytes, a document type with inner declarations, entities other
@@ -18,3 +20,5 @@
 // that is not well formed. Time and memory stay linear in the size of `bytes`, whatever the
 // depth.
 std::optional<PropertyList> readXMLPropertyList(std::string_view bytes);
+
+}  // namespace kelvane::inline platform

@@ -11,6 +11,8 @@
 #include "platform/objc/NSObject.h"
 #include "platform/objc/Runtime.h"
 
+namespace kelvane::inline platform {
+
 template <typename Result = void, typename... Args>
 Result objc_msgSend(id receiver, SEL selector, Args... args) {
     if (receiver == nullptr) {
@@ -25,3 +27,5 @@ Result objc_msgSend(id receiver, SEL selector, Args... args) {
     using Function = Result (*)(id, SEL, Args...);
     return reinterpret_cast<Function>(implementation)(receiver, selector, args...);
 }
+
+}  // namespace kelvane::inline platform

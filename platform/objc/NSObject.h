@@ -10,6 +10,8 @@
 #include "platform/MakeOnly.h"
 #include "platform/objc/Runtime.h"
 
+namespace kelvane::inline platform {
+
 class NSObject : public std::enable_shared_from_this<NSObject>, public MakeOnly {
   public:
     // `cls` may be nullptr for an object whose class is not known to the runtime.
@@ -23,3 +25,5 @@ class NSObject : public std::enable_shared_from_this<NSObject>, public MakeOnly 
   private:
     Class isa_;
 };
+
+}  // namespace kelvane::platform

@@ -9,6 +9,8 @@
 
 #include "platform/objc/NSObject.h"
 
+namespace kelvane::inline platform {
+
 // `object` as an instance of `Object`, held strongly; nullptr when it is nil, is not an `Object`,
 // or is not owned by a std::shared_ptr.
 template <typename Object>
@@ -23,3 +25,5 @@ std::shared_ptr<Object> bridge_cast(id object) {
     }
     return std::shared_ptr<Object>(std::move(owner), typed);
 }
+
+}  // namespace kelvane::platform

@@ -12,6 +12,8 @@
 #include "platform/ThreadSafety.h"
 #include "platform/objc/NSObject.h"
 
+namespace kelvane::inline platform {
+
 // Selectors, classes and methods are created once and never freed, so every pointer handed out
 // stays valid for the life of the process. Names and type encodings never change after creation
 // and are read without the lock; superclass links are set at creation and never change either.
@@ -201,3 +203,5 @@ IMP class_getMethodImplementation(Class cls, SEL name) {
 Class object_getClass(id object) {
     return object == nullptr ? nullptr : object->objcClass();
 }
+
+}  // namespace kelvane::inline platform

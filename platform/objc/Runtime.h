@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+namespace kelvane::inline platform {
+
 struct objc_class;
 struct objc_selector;
 struct objc_method;
@@ -48,3 +50,5 @@ const char* method_getTypeEncoding(Method method);
 IMP class_getMethodImplementation(Class cls, SEL name);
 
 Class object_getClass(id object);
+
+}  // namespace kelvane::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace kelvane::inline platform {
+
 // Points, sizes and rectangles in points. A rectangle's origin is its top-left corner; y grows
 // downwards.
 
@@ -42,3 +44,5 @@ inline bool CGRectContainsPoint(const CGRect& rect, const CGPoint& point) {
     return point.x >= rect.origin.x && point.x < rect.origin.x + rect.size.width &&
            point.y >= rect.origin.y && point.y < rect.origin.y + rect.size.height;
 }
+
+}  // namespace kelvane::platform

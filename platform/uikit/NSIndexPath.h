@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace kelvane::inline platform {
+
 class NSIndexPath {
   public:
     static NSIndexPath indexPathForRow(int64_t row, int64_t section) {
@@ -21,3 +23,5 @@ class NSIndexPath {
     int64_t section_;
     int64_t row_;
 };
+
+}  // namespace kelvane::platform

@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+namespace kelvane::inline platform {
+
 class NSIndexSet {
   public:
     static NSIndexSet indexSetWithIndex(uint64_t index) { return NSIndexSet({index}); }
@@ -21,3 +23,5 @@ class NSIndexSet {
 
     std::set<uint64_t> indexes_;
 };
+
+}  // namespace kelvane::platform

@@ -8,6 +8,8 @@
 
 #include "platform/uikit/NSLayoutConstraint.h"
 
+namespace kelvane::inline platform {
+
 struct NSLayoutXAxis {};
 struct NSLayoutYAxis {};
 
@@ -31,3 +33,5 @@ class NSLayoutAnchor {
 
 using NSLayoutXAxisAnchor = NSLayoutAnchor<NSLayoutXAxis>;
 using NSLayoutYAxisAnchor = NSLayoutAnchor<NSLayoutYAxis>;
+
+}  // namespace kelvane::platform

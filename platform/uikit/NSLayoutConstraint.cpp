@@ -4,6 +4,8 @@
 
 #include "platform/uikit/UIView.h"
 
+namespace kelvane::inline platform {
+
 NSLayoutConstraint::NSLayoutConstraint(std::weak_ptr<UIView> firstItem,
                                        NSLayoutAttribute firstAttribute,
                                        std::weak_ptr<UIView> secondItem,
@@ -24,3 +26,5 @@ void NSLayoutConstraint::activateConstraints(
         view->constraints_.push_back(constraint);
     }
 }
+
+}  // namespace kelvane::inline platform

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace kelvane::inline platform {
+
 class UIView;
 
 enum NSLayoutAttribute : int64_t {
@@ -40,3 +42,5 @@ class NSLayoutConstraint {
     NSLayoutAttribute secondAttribute_;
     bool active_ = false;
 };
+
+}  // namespace kelvane::platform

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace kelvane::inline platform {
+
 class NSNumber {
   public:
     static NSNumber numberWithInteger(int64_t value) { return NSNumber(value); }
@@ -15,3 +17,5 @@ class NSNumber {
 
     int64_t value_;
 };
+
+}  // namespace kelvane::platform

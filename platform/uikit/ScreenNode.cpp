@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace kelvane::inline platform {
+
 namespace {
 
 template <typename Matches>
@@ -30,3 +32,5 @@ const ScreenNode* ScreenNode::findText(std::string_view wanted) const {
 const ScreenNode* ScreenNode::findKind(std::string_view wanted) const {
     return findFirst(*this, [wanted](const ScreenNode& node) { return node.kind == wanted; });
 }
+
+}  // namespace kelvane::inline platform

@@ -13,6 +13,8 @@
 #include "platform/objc/NSObject.h"
 #include "platform/uikit/CGGeometry.h"
 
+namespace kelvane::inline platform {
+
 struct ScreenNode {
     // The class that shows it, e.g. "UITableViewCell", "UIButton", "UINavigationController".
     std::string kind;
@@ -40,3 +42,5 @@ struct ScreenNode {
     // The first node, this one or any below it depth-first, of that kind; nullptr if none.
     const ScreenNode* findKind(std::string_view kind) const;
 };
+
+}  // namespace kelvane::platform

@@ -5,7 +5,11 @@
 
 #include <memory>
 
+namespace kelvane::inline platform {
+
 template <typename Object>
 std::shared_ptr<Object> sharedSelf(Object& object) {
     return std::static_pointer_cast<Object>(object.weak_from_this().lock());
 }
+
+}  // namespace kelvane::inline platform

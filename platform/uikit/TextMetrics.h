@@ -6,6 +6,8 @@
 
 #include "platform/uikit/CGGeometry.h"
 
+namespace kelvane::inline platform {
+
 inline constexpr CGFloat kCharacterWidth = 8;
 inline constexpr CGFloat kLineHeight = 20;
 
@@ -20,3 +22,5 @@ inline CGFloat textWidth(std::string_view text) {
     }
     return width;
 }
+
+}  // namespace kelvane::platform

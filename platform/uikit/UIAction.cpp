@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+namespace kelvane::inline platform {
+
 UIAction::UIAction(MadeByMake, std::string title, std::shared_ptr<UIImage> image,
                    std::string identifier, UIActionHandler handler)
     : NSObject(nullptr),
@@ -43,3 +45,5 @@ ScreenNode UIAction::describe() const {
     }
     return node;
 }
+
+}  // namespace kelvane::inline platform

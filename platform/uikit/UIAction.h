@@ -13,6 +13,8 @@
 #include "platform/uikit/ScreenNode.h"
 #include "platform/uikit/UIImage.h"
 
+namespace kelvane::inline platform {
+
 enum UIMenuElementState : int64_t {
     UIMenuElementStateOff = 0,
     UIMenuElementStateOn = 1,
@@ -54,3 +56,5 @@ class UIAction : public NSObject {
     UIActionHandler handler_;
     UIMenuElementState state_ = UIMenuElementStateOff;
 };
+
+}  // namespace kelvane::platform

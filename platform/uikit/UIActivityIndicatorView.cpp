@@ -1,5 +1,7 @@
 #include "platform/uikit/UIActivityIndicatorView.h"
 
+namespace kelvane::inline platform {
+
 namespace {
 
 CGFloat sideFor(UIActivityIndicatorViewStyle style) {
@@ -27,3 +29,5 @@ ScreenNode UIActivityIndicatorView::describe() const {
     }
     return node;
 }
+
+}  // namespace kelvane::inline platform

@@ -7,6 +7,8 @@
 
 #include "platform/uikit/UIView.h"
 
+namespace kelvane::inline platform {
+
 enum UIActivityIndicatorViewStyle : int64_t {
     UIActivityIndicatorViewStyleMedium = 100,
     UIActivityIndicatorViewStyleLarge = 101,
@@ -30,3 +32,5 @@ class UIActivityIndicatorView : public UIView {
     UIActivityIndicatorViewStyle style_;
     bool animating_ = false;
 };
+
+}  // namespace kelvane::platform

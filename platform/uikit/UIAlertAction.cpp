@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace kelvane::inline platform {
+
 UIAlertAction::UIAlertAction(MadeByMake, std::string title, UIAlertActionStyle style,
                              UIAlertActionHandler handler)
     : NSObject(nullptr), title_(std::move(title)), style_(style), handler_(std::move(handler)) {}
@@ -25,3 +27,5 @@ ScreenNode UIAlertAction::describe() const {
     }
     return node;
 }
+
+}  // namespace kelvane::inline platform

@@ -11,6 +11,8 @@
 #include "platform/objc/NSObject.h"
 #include "platform/uikit/ScreenNode.h"
 
+namespace kelvane::inline platform {
+
 enum UIAlertActionStyle : int64_t {
     UIAlertActionStyleCancel = 1,
     UIAlertActionStyleDestructive = 2,
@@ -41,3 +43,5 @@ class UIAlertAction : public NSObject {
     UIAlertActionStyle style_;
     UIAlertActionHandler handler_;
 };
+
+}  // namespace kelvane::platform

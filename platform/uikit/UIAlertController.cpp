@@ -6,6 +6,8 @@
 #include "platform/uikit/SharedSelf.h"
 #include "platform/uikit/UIWindow.h"
 
+namespace kelvane::inline platform {
+
 UIAlertController::UIAlertController(MadeByMake key, std::string title, std::string message,
                                      UIAlertControllerStyle preferredStyle)
     : UIViewController(key), message_(std::move(message)), preferredStyle_(preferredStyle) {
@@ -55,3 +57,5 @@ ScreenNode UIAlertController::describe() {
     }
     return node;
 }
+
+}  // namespace kelvane::inline platform

@@ -11,6 +11,8 @@
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIViewController.h"
 
+namespace kelvane::inline platform {
+
 enum UIAlertControllerStyle : int64_t {
     UIAlertControllerStyleAlert = 1,
 };
@@ -42,3 +44,5 @@ class UIAlertController : public UIViewController {
     UIAlertControllerStyle preferredStyle_;
     std::vector<std::shared_ptr<UIAlertAction>> actions_;
 };
+
+}  // namespace kelvane::inline platform

@@ -5,6 +5,8 @@
 #include "platform/uikit/TextMetrics.h"
 #include "platform/uikit/UIWindow.h"
 
+namespace kelvane::inline platform {
+
 namespace {
 
 constexpr CGFloat kTitlePadding = 8;
@@ -59,3 +61,5 @@ ScreenNode UIButton::describe() const {
     }
     return node;
 }
+
+}  // namespace kelvane::inline platform

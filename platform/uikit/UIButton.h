@@ -11,6 +11,8 @@
 #include "platform/uikit/UIMenu.h"
 #include "platform/uikit/UIView.h"
 
+namespace kelvane::inline platform {
+
 enum UIButtonType : int64_t {
     UIButtonTypeSystem = 1,
 };
@@ -52,3 +54,5 @@ class UIButton : public UIView {
     std::shared_ptr<UIMenu> menu_;
     bool showsMenuAsPrimaryAction_ = false;
 };
+
+}  // namespace kelvane::platform

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+namespace kelvane::inline platform {
+
 UIColor::UIColor(std::string name, CGFloat alpha)
     : name_(std::move(name)), alpha_(std::clamp(alpha, 0.0, 1.0)) {}
 
@@ -35,3 +37,5 @@ std::string UIColor::description() const {
     std::snprintf(opacity, sizeof opacity, "%g", alpha_);
     return name_ + " alpha " + opacity;
 }
+
+}  // namespace kelvane::inline platform

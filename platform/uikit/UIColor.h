@@ -7,6 +7,8 @@
 
 #include "platform/uikit/CGGeometry.h"
 
+namespace kelvane::inline platform {
+
 class UIColor {
   public:
     static std::shared_ptr<UIColor> redColor();
@@ -31,3 +33,5 @@ class UIColor {
     std::string name_;
     CGFloat alpha_;
 };
+
+}  // namespace kelvane::platform

@@ -9,6 +9,8 @@
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/uikit/UITouch.h"
 
+namespace kelvane::inline platform {
+
 using NSTimeInterval = double;
 
 struct UIEvent {
@@ -22,3 +24,5 @@ struct UIEvent {
             .count();
     }
 };
+
+}  // namespace kelvane::inline platform

@@ -6,6 +6,8 @@
 
 #include "platform/uikit/CGGeometry.h"
 
+namespace kelvane::inline platform {
+
 using UIFontWeight = CGFloat;
 inline constexpr UIFontWeight UIFontWeightRegular = 0.0;
 
@@ -25,3 +27,5 @@ class UIFont {
     UIFontWeight weight_;
     bool monospaced_;
 };
+
+}  // namespace kelvane::platform

@@ -3,6 +3,8 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/objc/MessageSend.h"
 
+namespace kelvane::inline platform {
+
 namespace {
 
 std::vector<UITouch> touchesIn(const std::vector<UITouch>& touches, UITouchPhase phase) {
@@ -90,3 +92,5 @@ void UIGestureRecognizer::handleEvent(const UIEvent& event) {
         state_ = UIGestureRecognizerStatePossible;
     }
 }
+
+}  // namespace kelvane::inline platform

@@ -16,6 +16,8 @@
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UITouch.h"
 
+namespace kelvane::inline platform {
+
 class UIView;
 class UIWindow;
 
@@ -67,3 +69,5 @@ class UIGestureRecognizer : public NSObject {
     // The fingers seen touching down that have not lifted yet.
     std::set<uint64_t> fingersDown_;
 };
+
+}  // namespace kelvane::platform

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace kelvane::inline platform {
+
 UIImage::UIImage(std::string name) : name_(std::move(name)) {}
 
 std::shared_ptr<UIImage> UIImage::systemImageNamed(const std::string& name) {
@@ -10,3 +12,5 @@ std::shared_ptr<UIImage> UIImage::systemImageNamed(const std::string& name) {
     }
     return std::make_shared<UIImage>(name);
 }
+
+}  // namespace kelvane::inline platform

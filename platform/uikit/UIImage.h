@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+namespace kelvane::inline platform {
+
 class UIImage {
   public:
     // The system symbol image of that name; nullptr for an empty name.
@@ -17,3 +19,5 @@ class UIImage {
   private:
     std::string name_;
 };
+
+}  // namespace kelvane::platform

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace kelvane::inline platform {
+
 UIImageView::UIImageView(MadeByMake key, std::shared_ptr<UIImage> image)
     : UIView(key, image ? CGRectMake(0, 0, kSymbolSize, kSymbolSize) : CGRectZero),
       image_(std::move(image)) {}
@@ -21,3 +23,5 @@ ScreenNode UIImageView::describe() const {
     }
     return node;
 }
+
+}  // namespace kelvane::inline platform

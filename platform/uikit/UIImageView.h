@@ -8,6 +8,8 @@
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIView.h"
 
+namespace kelvane::inline platform {
+
 class UIImageView : public UIView {
   public:
     explicit UIImageView(MadeByMake key, std::shared_ptr<UIImage> image = nullptr);
@@ -29,3 +31,5 @@ class UIImageView : public UIView {
     std::shared_ptr<UIImage> image_;
     std::shared_ptr<UIColor> tintColor_;
 };
+
+}  // namespace kelvane::platform

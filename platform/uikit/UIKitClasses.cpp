@@ -3,6 +3,8 @@
 #include "platform/objc/Runtime.h"
 #include "platform/uikit/UIWindow.h"
 
+namespace kelvane::inline platform {
+
 namespace {
 
 // becomeKeyWindow; does nothing for a receiver that is not a window.
@@ -36,3 +38,5 @@ void registerUIKitClasses(BecomeKeyWindowDefinition definition) {
     (void)class_addMethod(definingClass, sel_registerName("becomeKeyWindow"),
                           reinterpret_cast<IMP>(&becomeKeyWindow), "v@:");
 }
+
+}  // namespace kelvane::inline platform

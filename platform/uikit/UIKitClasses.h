@@ -1,5 +1,7 @@
 #pragma once
 
+namespace kelvane::inline platform {
+
 // The toolkit's classes in the object runtime: NSObject <- UIResponder <- UIView <- UIWindow,
 // with the toolkit's becomeKeyWindow. Windows made afterwards are instances of "UIWindow" in the
 // runtime, so becomeKeyWindow and the actions sent to them go through it and can be replaced or
@@ -16,3 +18,5 @@ enum class BecomeKeyWindowDefinition {
 // Registers the classes, once per process; later calls change nothing.
 void registerUIKitClasses(
     BecomeKeyWindowDefinition definition = BecomeKeyWindowDefinition::onWindow);
+
+}  // namespace kelvane::inline platform

@@ -2,6 +2,8 @@
 
 #include "platform/uikit/TextMetrics.h"
 
+namespace kelvane::inline platform {
+
 UILabel::UILabel(MadeByMake key, CGRect frame) : UIView(key, frame) {}
 
 std::shared_ptr<UILabel> UILabel::make(CGRect frame) {
@@ -20,3 +22,5 @@ ScreenNode UILabel::describe() const {
     node.text = text_;
     return node;
 }
+
+}  // namespace kelvane::inline platform

@@ -7,6 +7,8 @@
 
 #include "platform/uikit/UIView.h"
 
+namespace kelvane::inline platform {
+
 class UILabel : public UIView {
   public:
     explicit UILabel(MadeByMake key, CGRect frame = CGRectZero);
@@ -23,3 +25,5 @@ class UILabel : public UIView {
   private:
     std::string text_;
 };
+
+}  // namespace kelvane::platform

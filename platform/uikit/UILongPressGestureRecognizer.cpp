@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 
+namespace kelvane::inline platform {
+
 namespace {
 
 CGFloat distance(CGPoint from, CGPoint to) {
@@ -121,3 +123,5 @@ void UILongPressGestureRecognizer::pressHeld() {
         setState(UIGestureRecognizerStateBegan);
     }
 }
+
+}  // namespace kelvane::inline platform

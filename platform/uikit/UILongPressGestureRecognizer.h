@@ -16,6 +16,8 @@
 #include "platform/uikit/CGGeometry.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 
+namespace kelvane::inline platform {
+
 class UILongPressGestureRecognizer : public UIGestureRecognizer {
   public:
     UILongPressGestureRecognizer(MadeByMake key, const std::shared_ptr<NSObject>& target,
@@ -56,3 +58,5 @@ class UILongPressGestureRecognizer : public UIGestureRecognizer {
     std::map<uint64_t, CGPoint> startLocations_;
     std::optional<MainRunLoop::TimerId> timer_;
 };
+
+}  // namespace kelvane::platform

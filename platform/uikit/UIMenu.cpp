@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace kelvane::inline platform {
+
 UIMenu::UIMenu(MadeByMake, std::string title, std::vector<std::shared_ptr<UIAction>> children)
     : NSObject(nullptr), title_(std::move(title)), children_(std::move(children)) {
     std::erase(children_, nullptr);
@@ -22,3 +24,5 @@ ScreenNode UIMenu::describe() const {
     }
     return node;
 }
+
+}  // namespace kelvane::inline platform

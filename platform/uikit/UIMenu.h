@@ -10,6 +10,8 @@
 #include "platform/uikit/ScreenNode.h"
 #include "platform/uikit/UIAction.h"
 
+namespace kelvane::inline platform {
+
 class UIMenu : public NSObject {
   public:
     static std::shared_ptr<UIMenu> menuWithTitle(std::string title,
@@ -27,3 +29,5 @@ class UIMenu : public NSObject {
     std::string title_;
     std::vector<std::shared_ptr<UIAction>> children_;
 };
+
+}  // namespace kelvane::platform

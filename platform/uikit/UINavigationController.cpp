@@ -6,6 +6,8 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/uikit/SharedSelf.h"
 
+namespace kelvane::inline platform {
+
 std::shared_ptr<UINavigationController> UINavigationController::make(
     std::shared_ptr<UIViewController> rootViewController) {
     auto navigation = std::make_shared<UINavigationController>(MadeByMake());
@@ -89,3 +91,5 @@ ScreenNode UINavigationController::describe() {
     node.children.push_back(top->view()->describe());
     return node;
 }
+
+}  // namespace kelvane::inline platform

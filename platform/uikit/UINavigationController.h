@@ -8,6 +8,8 @@
 
 #include "platform/uikit/UIViewController.h"
 
+namespace kelvane::inline platform {
+
 class UINavigationController : public UIViewController {
   public:
     explicit UINavigationController(MadeByMake key) : UIViewController(key) {}
@@ -41,3 +43,5 @@ class UINavigationController : public UIViewController {
 
     std::vector<std::shared_ptr<UIViewController>> viewControllers_;
 };
+
+}  // namespace kelvane::inline platform

@@ -9,6 +9,8 @@
 #include "platform/uikit/SharedSelf.h"
 #include "platform/uikit/UIWindow.h"
 
+namespace kelvane::inline platform {
+
 namespace {
 
 constexpr CGFloat kSectionGap = 36;
@@ -208,3 +210,5 @@ ScreenNode UITableView::describe() const {
     }
     return node;
 }
+
+}  // namespace kelvane::inline platform

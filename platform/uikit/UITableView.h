@@ -20,6 +20,8 @@
 #include "platform/uikit/UITableViewDelegate.h"
 #include "platform/uikit/UIView.h"
 
+namespace kelvane::inline platform {
+
 enum UITableViewStyle : int64_t {
     UITableViewStyleInsetGrouped = 2,
 };
@@ -96,3 +98,5 @@ class UITableView : public UIView {
     std::map<std::string, std::vector<std::shared_ptr<UITableViewCell>>> reuseQueues_;
     std::optional<NSIndexPath> selectedRow_;
 };
+
+}  // namespace kelvane::platform

@@ -5,6 +5,8 @@
 
 #include "platform/uikit/TextMetrics.h"
 
+namespace kelvane::inline platform {
+
 namespace {
 
 constexpr CGFloat kMargin = 16;
@@ -120,3 +122,5 @@ ScreenNode UITableViewCell::describe() const {
     }
     return node;
 }
+
+}  // namespace kelvane::inline platform

@@ -13,6 +13,8 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIView.h"
 
+namespace kelvane::inline platform {
+
 enum UITableViewCellStyle : int64_t {
     UITableViewCellStyleSubtitle = 3,
 };
@@ -64,3 +66,5 @@ class UITableViewCell : public UIView {
     UITableViewCellAccessoryType accessoryType_ = UITableViewCellAccessoryNone;
     bool selected_ = false;
 };
+
+}  // namespace kelvane::platform

@@ -8,6 +8,8 @@
 
 #include "platform/uikit/NSIndexPath.h"
 
+namespace kelvane::inline platform {
+
 class UITableView;
 class UITableViewCell;
 
@@ -25,3 +27,5 @@ class UITableViewDataSource {
     virtual std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(
         const std::shared_ptr<UITableView>& tableView, const NSIndexPath& indexPath) = 0;
 };
+
+}  // namespace kelvane::platform

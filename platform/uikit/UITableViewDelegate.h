@@ -6,6 +6,8 @@
 
 #include "platform/uikit/NSIndexPath.h"
 
+namespace kelvane::inline platform {
+
 class UITableView;
 
 class UITableViewDelegate {
@@ -16,3 +18,5 @@ class UITableViewDelegate {
     virtual void didSelectRowAtIndexPath(const std::shared_ptr<UITableView>& /*tableView*/,
                                          const NSIndexPath& /*indexPath*/) {}
 };
+
+}  // namespace kelvane::platform

@@ -1,5 +1,7 @@
 #include "platform/uikit/UITextView.h"
 
+namespace kelvane::inline platform {
+
 UITextView::UITextView(MadeByMake key, CGRect frame) : UIView(key, frame) {}
 
 std::shared_ptr<UITextView> UITextView::make(CGRect frame) {
@@ -27,3 +29,5 @@ ScreenNode UITextView::describe() const {
     }
     return node;
 }
+
+}  // namespace kelvane::inline platform

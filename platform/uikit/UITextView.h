@@ -10,6 +10,8 @@
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIView.h"
 
+namespace kelvane::inline platform {
+
 class UITextView : public UIView {
   public:
     explicit UITextView(MadeByMake key, CGRect frame = CGRectZero);
@@ -44,3 +46,5 @@ class UITextView : public UIView {
     std::shared_ptr<UIFont> font_;
     std::shared_ptr<UIColor> textColor_;
 };
+
+}  // namespace kelvane::platform

@@ -6,6 +6,8 @@
 
 #include "platform/uikit/CGGeometry.h"
 
+namespace kelvane::inline platform {
+
 enum UITouchPhase : int64_t {
     UITouchPhaseBegan = 0,
     UITouchPhaseMoved = 1,
@@ -21,3 +23,5 @@ struct UITouch {
     // In window coordinates.
     CGPoint location;
 };
+
+}  // namespace kelvane::platform

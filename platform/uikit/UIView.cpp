@@ -10,6 +10,8 @@
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
+namespace kelvane::inline platform {
+
 namespace {
 
 CGFloat edgeOf(const CGRect& rect, NSLayoutAttribute attribute) {
@@ -246,3 +248,5 @@ ScreenNode UIView::describe() const {
     }
     return node;
 }
+
+}  // namespace kelvane::inline platform

@@ -21,6 +21,8 @@
 #include "platform/uikit/ScreenNode.h"
 #include "platform/uikit/UIColor.h"
 
+namespace kelvane::inline platform {
+
 class UIViewController;
 class UIWindow;
 
@@ -116,3 +118,5 @@ class UIView : public NSObject {
     // The controller whose view this is; it takes part in the layout pass.
     std::weak_ptr<UIViewController> viewController_;
 };
+
+}  // namespace kelvane::platform

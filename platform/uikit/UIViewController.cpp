@@ -8,6 +8,8 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
 
+namespace kelvane::inline platform {
+
 UIViewController::UIViewController(MadeByMake) : NSObject(nullptr) {
     dispatch_assert_queue_debug(dispatch_get_main_queue());
 }
@@ -142,3 +144,5 @@ ScreenNode UIViewController::describe() {
     node.children.push_back(shown->describe());
     return node;
 }
+
+}  // namespace kelvane::inline platform

@@ -17,6 +17,8 @@
 #include "platform/uikit/ScreenNode.h"
 #include "platform/uikit/UIView.h"
 
+namespace kelvane::inline platform {
+
 class UINavigationController;
 
 class UIViewController : public NSObject {
@@ -78,3 +80,5 @@ class UIViewController : public NSObject {
     std::weak_ptr<UIViewController> presenting_;
     std::weak_ptr<UIViewController> parent_;
 };
+
+}  // namespace kelvane::platform

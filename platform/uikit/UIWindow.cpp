@@ -11,6 +11,8 @@
 #include "platform/uikit/UIMenu.h"
 #include "platform/uikit/UIViewController.h"
 
+namespace kelvane::inline platform {
+
 namespace {
 
 // The process's key window; main thread only. Leaked on purpose, like every process-wide
@@ -164,3 +166,5 @@ ScreenNode UIWindow::describe() const {
     }
     return node;
 }
+
+}  // namespace kelvane::inline platform

@@ -14,6 +14,8 @@
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIView.h"
 
+namespace kelvane::inline platform {
+
 class UIAction;
 class UIGestureRecognizer;
 class UIMenu;
@@ -81,3 +83,5 @@ class UIWindow : public UIView {
     std::shared_ptr<UIMenu> openMenu_;
     std::vector<std::shared_ptr<UIGestureRecognizer>> gestureRecognizers_;
 };
+
+}  // namespace kelvane::platform

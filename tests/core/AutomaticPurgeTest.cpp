@@ -13,6 +13,8 @@
 #include "tests/support/SandboxTest.h"
 #include "tests/support/TelegramData.h"
 
+namespace kelvane {
+
 using Call = FaultInjectingFileManager::Call;
 using Tree = std::map<std::string, std::string>;
 
@@ -246,3 +248,5 @@ TEST_F(AutomaticPurgeTest, ABasePathFoundOnceIsWalkedAgainWhenDiscoveryFindsNoth
     EXPECT_FALSE(present(file));
     EXPECT_EQ(cachedBasePath(), data.basePath());
 }
+
+}  // namespace kelvane

@@ -17,6 +17,8 @@
 #include "tests/support/LogSandboxTest.h"
 #include "tests/support/TelegramData.h"
 
+namespace kelvane {
+
 using Call = FaultInjectingFileManager::Call;
 using Lines = std::vector<std::string>;
 
@@ -392,3 +394,5 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FormatSizeTest,
                          CaseName());
 
 }  // namespace
+
+}  // namespace kelvane

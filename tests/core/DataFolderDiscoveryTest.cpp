@@ -9,6 +9,8 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/SandboxTest.h"
 
+namespace kelvane {
+
 namespace {
 
 // Where a discovery case puts items: under the home folder, or in the app-group container.
@@ -142,3 +144,5 @@ TEST_F(DataFolderRediscoveryTest, TheGroupIsNamedAfterTheBundleIdentifier) {
     filetree::makeFolder(inHome("right/telegram-data"));
     EXPECT_EQ(findBasePath(), BasePathResult::found(inHome("right/telegram-data")));
 }
+
+}  // namespace kelvane

@@ -18,6 +18,8 @@
 #include "tests/support/RefusingQueue.h"
 #include "tests/support/TelegramData.h"
 
+namespace kelvane {
+
 using Call = FaultInjectingFileManager::Call;
 
 namespace {
@@ -83,3 +85,5 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return dispatch_queue_t(std::make_shared<RefusingQueue>()); }},
         LoggersCase{"NoQueue", [] { return dispatch_queue_t(); }}),
     CaseName());
+
+}  // namespace kelvane

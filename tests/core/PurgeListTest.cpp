@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace kelvane {
+
 namespace {
 
 std::vector<std::string> readBack(const PurgeList& list) {
@@ -57,3 +59,5 @@ TEST(PurgeListTest, ManyNamesSpanBlocksAndReadBackOnSeveralThreadsAtOnce) {
     EXPECT_EQ(first, names);
     EXPECT_EQ(second, names);
 }
+
+}  // namespace kelvane

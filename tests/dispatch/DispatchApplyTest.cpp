@@ -16,6 +16,8 @@
 #include "tests/support/CaseName.h"
 #include "tests/support/RefusingQueue.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -153,3 +155,5 @@ TEST(DispatchApplyTest, NoIterationsReturnAtOnce) {
                    [&ran](std::size_t) { ran = true; });
     EXPECT_FALSE(ran);
 }
+
+}  // namespace kelvane

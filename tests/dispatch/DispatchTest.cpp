@@ -15,6 +15,8 @@
 
 #include "platform/dispatch/MainRunLoop.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -179,3 +181,5 @@ TEST(DispatchTest, OnceGuardRunsOnceWhileOtherCallersWait) {
     EXPECT_EQ(runs.load(), 1);
     EXPECT_EQ(sawFinished.load(), 8);
 }
+
+}  // namespace kelvane

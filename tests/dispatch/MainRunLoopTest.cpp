@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 TEST(MainRunLoopTest, MainQueueWorkRunsOnTheMainThreadWhenTheLoopRuns) {
@@ -89,3 +91,5 @@ TEST(DispatchAssertQueueTest, StopsTheProcessOffTheMainThreadOrForAnotherQueue) 
     EXPECT_DEATH(dispatch_assert_queue(dispatch_queue_create("elsewhere", nullptr)),
                  "only the main queue can be asserted, not \\[elsewhere\\]");
 }
+
+}  // namespace kelvane

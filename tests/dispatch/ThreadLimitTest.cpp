@@ -23,6 +23,8 @@
 #include "tests/support/ThreadLimit.h"
 #include "tests/support/UnlistedUser.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -159,3 +161,5 @@ TEST_F(ThreadLimitTest, DelayedWorkWaitsForATimerThreadThatALaterItemStarts) {
         EXPECT_TRUE(waitUntil(second)) << "the first item, due first, did not run first";
     });
 }
+
+}  // namespace kelvane

@@ -21,6 +21,8 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 using Tree = std::map<std::string, std::string>;
 
 namespace {
@@ -226,3 +228,5 @@ TEST_F(FolderHandleTest, AFolderWhosePathIsLongerThanTheSystemTakesIsWorkedOnThr
     // The chain goes with its top folder, whose own path is short.
     EXPECT_TRUE(files()->removeItemAtPath(media));
 }
+
+}  // namespace kelvane

@@ -17,6 +17,8 @@
 #include "tests/support/SandboxTest.h"
 #include "tests/support/UnlistedUser.h"
 
+namespace kelvane {
+
 class HostProcessTest : public SandboxTest {};
 
 TEST_F(HostProcessTest, ADescriptionSetByTheHostIsWhatThePlatformAnswers) {
@@ -108,3 +110,5 @@ TEST_F(HostProcessTest, GroupContainersAreLookedUpByIdentifier) {
     ASSERT_TRUE(container);
     EXPECT_EQ(container->path(), inHome("containers/b"));
 }
+
+}  // namespace kelvane

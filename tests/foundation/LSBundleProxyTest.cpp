@@ -5,6 +5,8 @@
 #include "platform/foundation/HostProcess.h"
 #include "tests/support/SandboxTest.h"
 
+namespace kelvane {
+
 namespace {
 
 class LSBundleProxyTest : public SandboxTest {
@@ -53,3 +55,5 @@ TEST_F(LSBundleProxyTest, AnswersFromTheHostDescriptionAtTheTimeOfAsking) {
 }
 
 }  // namespace
+
+}  // namespace kelvane

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+namespace kelvane {
+
 namespace {
 
 struct SizeCase {
@@ -109,3 +111,5 @@ TEST(NSByteCountFormatter, LeavesOutTheCountOrTheUnit) {
 }
 
 }  // namespace
+
+}  // namespace kelvane

@@ -10,6 +10,8 @@
 
 #include "platform/foundation/NSDate.h"
 
+namespace kelvane {
+
 namespace {
 
 // Sets the process's time zone for one test and restores the previous one afterwards.
@@ -85,3 +87,5 @@ TEST_F(NSDateFormatterTest, FormatsTheCurrentDate) {
 }
 
 }  // namespace
+
+}  // namespace kelvane

@@ -11,6 +11,8 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 namespace {
 
 class NSFileHandleTest : public ::testing::Test {
@@ -126,3 +128,5 @@ TEST_F(NSFileHandleTest, FailsToWriteOrSeekOnceClosed) {
 }
 
 }  // namespace
+
+}  // namespace kelvane

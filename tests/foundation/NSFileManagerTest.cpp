@@ -13,6 +13,8 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 namespace {
 
 std::shared_ptr<NSFileManager> files() {
@@ -166,3 +168,5 @@ TEST_F(NSFileManagerTest, CreatingAFileMakesItEmptyAndNeverTouchesOneThatExists)
     EXPECT_EQ(filetree::readText(root / "old"), "kept");
     EXPECT_FALSE(files()->createFileAtPath(root / "missing/new"));
 }
+
+}  // namespace kelvane

@@ -16,6 +16,8 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 namespace {
 
 // Sends standard error into a file for the life of the fixture.
@@ -102,3 +104,5 @@ TEST_F(NSLogTest, LinesOfConcurrentThreadsNeverMix) {
 }
 
 }  // namespace
+
+}  // namespace kelvane

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kelvane {
+
 struct JoinCase {
     const char* path;
     const char* component;
@@ -33,3 +35,5 @@ TEST(LastPathComponentTest, GivesTheFinalName) {
     EXPECT_EQ(lastPathComponent("name"), "name");
     EXPECT_EQ(lastPathComponent("/"), "/");
 }
+
+}  // namespace kelvane

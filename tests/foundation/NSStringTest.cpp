@@ -9,6 +9,8 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 namespace {
 
 struct FormatCase {
@@ -154,3 +156,5 @@ TEST_F(StringWithContentsOfFile, ReadsNoFurtherThanTheSizeTheFileReports) {
 }
 
 }  // namespace
+
+}  // namespace kelvane

@@ -18,6 +18,8 @@
 #include "tests/support/PlistlibDump.h"
 #include "tests/support/PropertyListTree.h"
 
+namespace kelvane {
+
 using namespace std::literals;
 
 namespace {
@@ -351,3 +353,5 @@ TEST_F(NSUserDefaultsTest, EachHomeHasItsOwnDefaults) {
     describeHost(other);
     EXPECT_EQ(defaults()->integerForKey("maxCacheLimit"), 0);
 }
+
+}  // namespace kelvane

@@ -11,6 +11,8 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 class PreferencesFileTest : public ::testing::Test {
   protected:
     PreferencesFileTest() { filetree::writeText(file_.path(), "as it was"); }
@@ -40,3 +42,5 @@ TEST_F(PreferencesFileTest, AWriterThatKeepsTheFolderLockedHoldsOthersOffForASec
     }));
     EXPECT_EQ(file_.read().value_or(""), "as it was, then new");
 }
+
+}  // namespace kelvane

@@ -13,6 +13,8 @@
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/OwnMethod.h"
 
+namespace kelvane {
+
 inline SEL becomeKeyWindowSelector() {
     return sel_registerName("becomeKeyWindow");
 }
@@ -41,3 +43,5 @@ inline std::vector<std::shared_ptr<UILongPressGestureRecognizer>> fourFingerPres
     }
     return found;
 }
+
+}  // namespace kelvane

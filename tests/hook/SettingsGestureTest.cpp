@@ -17,6 +17,8 @@
 #include "tests/support/TouchScript.h"
 #include "ui/Zemry.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 using touches::down;
 using touches::fingers;
@@ -148,3 +150,5 @@ TEST(SettingsGestureWindowsTest, AWindowWithoutARootControllerIgnoresThePress) {
 }
 
 }  // namespace
+
+}  // namespace kelvane

@@ -16,6 +16,8 @@
 #include "tests/support/CaseName.h"
 #include "tests/support/FreshProcess.h"
 
+namespace kelvane {
+
 namespace {
 
 // A becomeKeyWindow put in place of the toolkit's before the hook is installed: it records how
@@ -215,3 +217,5 @@ TEST(WindowHookTest, TheReplacementStopsTheProcessOffTheMainThread) {
 #endif
 
 }  // namespace
+
+}  // namespace kelvane

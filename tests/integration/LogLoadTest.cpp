@@ -12,6 +12,8 @@
 #include "tests/support/SandboxTest.h"
 #include "tests/support/Subprocess.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -45,3 +47,5 @@ TEST_F(LogLoadTest, TheTweakExportsOnlyTheTwoLogFunctions) {
 }
 
 }  // namespace
+
+}  // namespace kelvane

@@ -29,6 +29,8 @@
 #include <string>
 #include <thread>
 
+namespace kelvane {
+
 namespace {
 
 long lineFeedsIn(const char* path) {
@@ -68,6 +70,10 @@ bool setUp(const std::string& command) {
 }
 
 }  // namespace
+
+}  // namespace kelvane
+
+using namespace kelvane;
 
 int main(int argc, char** argv) {
     int library = 1;

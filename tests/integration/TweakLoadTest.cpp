@@ -14,6 +14,8 @@
 #include "tests/support/Subprocess.h"
 #include "tests/support/TelegramData.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 using Tree = std::map<std::string, std::string>;
 
@@ -71,3 +73,5 @@ TEST_F(TweakLoadTest, AProcessThatEndsBeforeTwoSecondsPurgesNothing) {
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(filetree::snapshot(home()), before);
 }
+
+}  // namespace kelvane

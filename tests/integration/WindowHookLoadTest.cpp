@@ -17,6 +17,8 @@
 #include "tests/support/FreshProcess.h"
 #include "tests/support/TouchScript.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -88,3 +90,5 @@ TEST(WindowHookLoadWithoutToolkitTest, LoadingIntoAProcessWithoutUIWindowHooksNo
 }
 
 }  // namespace
+
+}  // namespace kelvane

@@ -10,6 +10,8 @@
 #include <limits>
 #include <string>
 
+namespace kelvane {
+
 namespace {
 
 std::string customFormat(const char* format, ...) {
@@ -160,3 +162,5 @@ TEST(CustomLogMessage, ANullFormatGivesNoText) {
 }
 
 }  // namespace
+
+}  // namespace kelvane

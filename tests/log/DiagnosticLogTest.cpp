@@ -20,6 +20,8 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/LogSandboxTest.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -211,3 +213,5 @@ TEST_F(DiagnosticLogTest, ADeviceInTheFilesPlaceTakesNoLine) {
 }
 
 }  // namespace
+
+}  // namespace kelvane

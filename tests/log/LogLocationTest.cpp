@@ -16,6 +16,8 @@
 #include "tests/support/LogSandboxTest.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 namespace {
 
 // Sends standard error, where the system log goes, into a file for the life of the object.
@@ -191,3 +193,5 @@ TEST_F(LogLocationTest, AFolderThatCannotBeCreatedGoesToTheSystemLogAndThePathSt
 }
 
 }  // namespace
+
+}  // namespace kelvane

@@ -20,6 +20,8 @@
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIWindow.h"
 
+namespace kelvane {
+
 static_assert(!std::is_constructible_v<UIView>);
 static_assert(!std::is_constructible_v<UIView, CGRect>);
 static_assert(!std::is_constructible_v<UIWindow, CGRect>);
@@ -62,3 +64,5 @@ static_assert(!std::is_constructible_v<GlobalQueue, std::string, int>);
     UILabel label({}, CGRectZero);
 #endif
 }
+
+}  // namespace kelvane

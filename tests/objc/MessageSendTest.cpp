@@ -10,6 +10,8 @@
 
 #include "tests/objc/RuntimeTestClasses.h"
 
+namespace kelvane {
+
 namespace {
 
 // An object that remembers what its methods were called with.
@@ -159,3 +161,5 @@ TEST(MessageSendDeathTest, UnrecognizedSelectorStopsTheProcess) {
 }
 
 }  // namespace
+
+}  // namespace kelvane

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace kelvane {
+
 namespace {
 
 class Shape : public NSObject {
@@ -39,3 +41,5 @@ TEST(BridgeCast, GivesNothingForNilAnotherClassOrAnObjectNoPointerOwns) {
 }
 
 }  // namespace
+
+}  // namespace kelvane

@@ -9,6 +9,8 @@
 #include "platform/objc/MessageSend.h"
 #include "tests/objc/RuntimeTestClasses.h"
 
+namespace kelvane {
+
 namespace {
 
 constexpr int kThreads = 4;
@@ -81,3 +83,5 @@ TEST(SelectorConcurrencyTest, ThreadsRegisteringOneNameGetOneSelector) {
 }
 
 }  // namespace
+
+}  // namespace kelvane

@@ -8,6 +8,8 @@
 
 #include "tests/objc/RuntimeTestClasses.h"
 
+namespace kelvane {
+
 namespace {
 
 TEST(SelectorTest, SameNameGivesTheSameSelector) {
@@ -116,3 +118,5 @@ TEST_F(ClassChainTest, AddingNeverReplacesAnExistingMethod) {
 }
 
 }  // namespace
+
+}  // namespace kelvane

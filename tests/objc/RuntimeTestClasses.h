@@ -8,6 +8,8 @@
 #include "platform/objc/Runtime.h"
 #include "tests/support/OwnMethod.h"
 
+namespace kelvane {
+
 // Classes are never freed and their names are process-wide, so every test names its classes and
 // selectors after itself.
 inline std::string uniqueName(const std::string& stem) {
@@ -41,3 +43,5 @@ class ClassChainTest : public testing::Test {
     Class leaf = makeClass(middle, uniqueName("Leaf"));
     Class sibling = makeClass(root, uniqueName("Sibling"));
 };
+
+}  // namespace kelvane

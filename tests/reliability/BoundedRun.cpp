@@ -6,6 +6,8 @@
 #include <memory>
 #include <thread>
 
+namespace kelvane {
+
 void runBounded(const char* what, std::chrono::seconds deadline, std::function<void()> work) {
     auto finished = std::make_shared<std::promise<void>>();
     std::future<void> done = finished->get_future();
@@ -20,3 +22,5 @@ void runBounded(const char* what, std::chrono::seconds deadline, std::function<v
         std::_Exit(EXIT_FAILURE);
     }
 }
+
+}  // namespace kelvane

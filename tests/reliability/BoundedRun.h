@@ -8,4 +8,8 @@
 #include <chrono>
 #include <functional>
 
+namespace kelvane {
+
 void runBounded(const char* what, std::chrono::seconds deadline, std::function<void()> work);
+
+}  // namespace kelvane

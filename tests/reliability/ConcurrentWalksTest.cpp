@@ -30,6 +30,8 @@
 #include "tests/support/LogSandboxTest.h"
 #include "tests/support/ScopedDefaultFileManager.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -232,3 +234,5 @@ TEST_F(ConcurrentWalksTest, AutomaticPurgeManualPurgeAndSizeReportsAtOnce) {
     std::printf("%d rounds of %d entries, %ld removal lines\n", kRounds, kEntriesPerAccount * 2,
                 removalLines);
 }
+
+}  // namespace kelvane

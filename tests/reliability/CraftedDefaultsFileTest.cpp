@@ -14,6 +14,8 @@
 #include "tests/support/DeepPlists.h"
 #include "tests/support/DefaultsSandbox.h"
 
+namespace kelvane {
+
 using namespace std::literals;
 
 namespace {
@@ -229,3 +231,5 @@ INSTANTIATE_TEST_SUITE_P(
         InexactFileCase{"JSON",
                         [] { return R"({"maxCacheLimit": 314572800, "theme": "night"})"s; }}),
     CaseName());
+
+}  // namespace kelvane

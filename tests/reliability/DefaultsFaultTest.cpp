@@ -23,6 +23,8 @@
 #include "tests/support/DefaultsSandbox.h"
 #include "tests/support/FreshProcess.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -291,3 +293,5 @@ TEST_F(DefaultsFaultTest, AReadOnlyHomeKeepsTheValueInMemoryAndTheFileAsItWas) {
         EXPECT_EQ(filetree::snapshot(home), before);
     });
 }
+
+}  // namespace kelvane

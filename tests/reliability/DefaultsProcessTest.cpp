@@ -18,7 +18,7 @@
 #include "tests/support/BinaryPlistFixture.h"
 #include "tests/support/DefaultsSandbox.h"
 
-extern char** environ;
+namespace kelvane {
 
 using namespace std::chrono_literals;
 
@@ -126,3 +126,5 @@ TEST_F(DefaultsProcessTest, WritersKilledAtAnyMomentLeaveAtMostOneTemporaryFile)
     EXPECT_EQ(itemsBesideTheFile(), 0u);
     EXPECT_EQ(keysStored(), kOtherKeys + 1u);
 }
+
+}  // namespace kelvane

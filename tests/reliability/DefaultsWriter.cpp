@@ -12,6 +12,8 @@
 #include "platform/foundation/HostProcess.h"
 #include "platform/foundation/NSUserDefaults.h"
 
+using namespace kelvane;
+
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: %s HOME KEY COUNT\n", argv[0]);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvane {
+
 class ScopedSpareDescriptors {
   public:
     explicit ScopedSpareDescriptors(int spare) {
@@ -48,3 +50,5 @@ class ScopedSpareDescriptors {
     struct rlimit previous_ {};
     std::vector<int> held_;
 };
+
+}  // namespace kelvane

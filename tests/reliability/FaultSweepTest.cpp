@@ -25,6 +25,8 @@
 #include "tests/support/LogSandboxTest.h"
 #include "tests/support/TelegramData.h"
 
+namespace kelvane {
+
 using Call = FaultInjectingFileManager::Call;
 using Tree = std::map<std::string, std::string>;
 
@@ -250,3 +252,5 @@ TEST_F(FaultSweepTest, ManualPurgeLosesOnlyWhatEachFailureConcernsAndLogsEachRem
     EXPECT_GT(runs, 0);
     std::printf("faults tried on the manual purge: %d\n", runs);
 }
+
+}  // namespace kelvane

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace kelvane {
+
 class ScopedFileSizeLimit {
   public:
     explicit ScopedFileSizeLimit(uint64_t bytes) {
@@ -31,3 +33,5 @@ class ScopedFileSizeLimit {
     struct sigaction previousAction_ {};
     struct rlimit previousLimit_ {};
 };
+
+}  // namespace kelvane

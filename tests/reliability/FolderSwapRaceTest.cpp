@@ -32,6 +32,8 @@
 #include "tests/support/TelegramData.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 using Call = FaultInjectingFileManager::Call;
 using Tree = std::map<std::string, std::string>;
@@ -215,3 +217,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tested) {
         return std::string(std::get<0>(tested.param).name) + "_" + std::get<1>(tested.param).name;
     });
+
+}  // namespace kelvane

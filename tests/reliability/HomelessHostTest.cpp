@@ -19,6 +19,8 @@
 #include "tests/support/TelegramData.h"
 #include "tests/support/UnlistedUser.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -66,3 +68,5 @@ INSTANTIATE_TEST_SUITE_P(Environments, HomelessHostTest,
                          CaseName());
 
 }  // namespace
+
+}  // namespace kelvane

@@ -18,6 +18,8 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 namespace {
 
 constexpr int kFolders = 2000;
@@ -91,3 +93,5 @@ TEST(InnerFolderSwapRaceTest, ARemovalNeverWorksInsideTheFolderALinkInItsWayPoin
     }
     EXPECT_GT(exchanges, 0);
 }
+
+}  // namespace kelvane

@@ -14,6 +14,8 @@
 #include "tests/support/SandboxTest.h"
 #include "tests/support/Subprocess.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 class LogAppendersTest : public SandboxTest {};
@@ -69,3 +71,5 @@ TEST_F(LogAppendersTest, SeveralProcessesAppendingToOneLogLoseNoLineAndTearNone)
     EXPECT_EQ(lines, kProcesses * kLines);
     EXPECT_EQ(nextLine, std::vector<int>(kProcesses, kLines));
 }
+
+}  // namespace kelvane

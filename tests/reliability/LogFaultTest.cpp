@@ -14,6 +14,8 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/LogSandboxTest.h"
 
+namespace kelvane {
+
 class LogFaultTest : public LogSandboxTest {
   protected:
     void SetUp() override {
@@ -66,3 +68,5 @@ TEST_F(LogFaultTest, AFifoInTheLogFilesPlaceTakesNoLineAndNeverStopsTheQueue) {
     customLog("after");
     EXPECT_EQ(loggedMessages(documentsLog()), std::vector<std::string>{"after"});
 }
+
+}  // namespace kelvane

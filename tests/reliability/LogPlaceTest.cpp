@@ -21,6 +21,8 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/SandboxTest.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -103,3 +105,5 @@ INSTANTIATE_TEST_SUITE_P(Places, LogPlaceTest,
                          CaseName());
 
 }  // namespace
+
+}  // namespace kelvane

@@ -12,6 +12,8 @@
 #include "core/MediaWalk.h"
 #include "tests/support/FileTree.h"
 
+namespace kelvane {
+
 namespace oddentries {
 
 void makeFifo(const std::string& path) {
@@ -124,3 +126,5 @@ void expectOnlyPurgeableEntriesGone(const std::map<std::string, std::string>& be
 }
 
 }  // namespace oddentries
+
+}  // namespace kelvane

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvane {
+
 namespace oddentries {
 
 void makeFifo(const std::string& path);
@@ -31,3 +33,5 @@ void expectOnlyPurgeableEntriesGone(const std::map<std::string, std::string>& be
                                     const std::vector<std::string>& mediaFolders);
 
 }  // namespace oddentries
+
+}  // namespace kelvane

@@ -28,6 +28,8 @@
 #include "tests/support/LogSandboxTest.h"
 #include "tests/support/TelegramData.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 using Tree = std::map<std::string, std::string>;
 
@@ -318,3 +320,5 @@ TEST_P(FewDescriptorsTest, APurgeableFolderDeeperThanTheDescriptorsLeftGoesWithE
 
 INSTANTIATE_TEST_SUITE_P(Walks, FewDescriptorsTest,
                          ::testing::Values(kAutomaticPurge, kManualPurge), CaseName());
+
+}  // namespace kelvane

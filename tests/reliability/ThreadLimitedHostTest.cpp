@@ -19,6 +19,8 @@
 #include "tests/support/TelegramData.h"
 #include "tests/support/UnlistedUser.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -88,3 +90,5 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 }  // namespace
+
+}  // namespace kelvane

@@ -18,6 +18,8 @@
 #include "tests/support/TelegramData.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -137,3 +139,5 @@ TEST_F(CacheMonitorTest, APickThatReachedThePreferencesFileIsNoProblemAndOneThat
         return !latest.settingsProblem && latest.storedLimit == 314572800;
     }));
 }
+
+}  // namespace kelvane

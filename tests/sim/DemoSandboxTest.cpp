@@ -10,6 +10,8 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -123,3 +125,5 @@ TEST(DemoSandboxTest, ARelativeTemporaryFolderStillGivesTheAppAnAbsoluteHome) {
     EXPECT_NE(run.output.find("Demo sandbox: " + made[0] + "\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Home    " + made[0] + "\n"), std::string::npos) << run.output;
 }
+
+}  // namespace kelvane

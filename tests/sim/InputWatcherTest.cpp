@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -84,3 +86,5 @@ TEST(InputWatcherTest, StopsWithoutInputWhenNoDescriptorWasLeftForItsStopPipe) {
     }
     stopping.join();
 }
+
+}  // namespace kelvane

@@ -10,6 +10,8 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 namespace {
 
 // The shell block of the README that runs a script: from the line after its opening fence to
@@ -46,3 +48,5 @@ TEST(ReadmeExampleTest, TheScriptExamplePassesEveryTime) {
         EXPECT_NE(result.output.find("Deleted:"), std::string::npos) << result.output;
     }
 }
+
+}  // namespace kelvane

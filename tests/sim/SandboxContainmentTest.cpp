@@ -12,6 +12,8 @@
 #include "tests/support/TelegramData.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 namespace {
 
 struct ContainmentCase {
@@ -68,3 +70,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, SandboxContainmentTest,
                          ::testing::Values(ContainmentCase{"GivenHome", true},
                                            ContainmentCase{"DemoSandbox", false}),
                          CaseName());
+
+}  // namespace kelvane

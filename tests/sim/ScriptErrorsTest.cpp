@@ -11,6 +11,8 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -201,3 +203,5 @@ TEST(CommandLineTest, OptionValuesAfterAnEqualsSignWorkAsSeparateOnes) {
     // The built filter names only the messenger app.
     EXPECT_NE(run.output.find("Tweaks  none loaded"), std::string::npos) << run.output;
 }
+
+}  // namespace kelvane

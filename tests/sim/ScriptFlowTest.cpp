@@ -14,6 +14,8 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 namespace {
 
 constexpr uint64_t kLargestLimit = 1073741824;
@@ -249,3 +251,5 @@ TEST_F(ScriptFlowTest, CancelLeavesTheCacheAsItWas) {
     EXPECT_EQ(run.output.find("You sure about it"), std::string::npos) << run.output;
     EXPECT_EQ(filetree::snapshot(base), before);
 }
+
+}  // namespace kelvane

@@ -7,6 +7,8 @@
 #include "platform/foundation/NSByteCountFormatter.h"
 #include "platform/foundation/NSFileManager.h"
 
+namespace kelvane {
+
 SubprocessResult runSim(std::vector<std::string> arguments, const std::string& script,
                         const std::vector<std::string>& environment,
                         std::chrono::milliseconds timeout) {
@@ -89,3 +91,5 @@ std::vector<std::string> screensOf(const std::string& output, std::size_t skippe
     }
     return screens;
 }
+
+}  // namespace kelvane

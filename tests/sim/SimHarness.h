@@ -9,6 +9,8 @@
 
 #include "tests/support/Subprocess.h"
 
+namespace kelvane {
+
 // Runs kelvane-sim with `arguments` and, when `script` is given, "--script -" with the script on
 // standard input. Bounded by `timeout`.
 SubprocessResult runSim(std::vector<std::string> arguments, const std::string& script,
@@ -40,3 +42,5 @@ std::vector<std::string> screensOf(const std::string& output, std::size_t skippe
 
 // The lines of `text` that hold `part`.
 std::vector<std::string> linesWith(const std::string& text, const std::string& part);
+
+}  // namespace kelvane

@@ -16,6 +16,8 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -343,3 +345,5 @@ TEST_F(TerminalFrontEndTest, NoColorLeavesTheColoursOffAndTheFocusInReverseVideo
     EXPECT_FALSE(holds(styled, "\x1b[34m")) << styled;
     EXPECT_TRUE(holds(styled, ";7m")) << styled;
 }
+
+}  // namespace kelvane

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+namespace kelvane {
+
 namespace {
 
 int printPlatformLibrary(dl_phdr_info* info, size_t, void*) {
@@ -22,6 +24,10 @@ int printPlatformLibrary(dl_phdr_info* info, size_t, void*) {
 }
 
 }  // namespace
+
+}  // namespace kelvane
+
+using namespace kelvane;
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -16,6 +16,8 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 namespace {
 
 // Shows the status, then tries the settings gesture.
@@ -291,3 +293,5 @@ TEST(TweakFolderTest, ACopyLoadsElsewhereWithThePlatformLibraryBesideIt) {
     EXPECT_NE(run.output.find("Tweaks  libkelvane.so\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Kelvane"), std::string::npos) << run.output;
 }
+
+}  // namespace kelvane

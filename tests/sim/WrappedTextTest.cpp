@@ -9,6 +9,8 @@
 #include "sim/Utf8.h"
 #include "tests/support/CaseName.h"
 
+namespace kelvane {
+
 namespace {
 
 // The lines as a person reads them: broken at each line feed and wherever a line has `width`
@@ -115,3 +117,5 @@ TEST(WrappedTextLongTest, AgreesWithBreakingLineByLineOnMixedText) {
         EXPECT_EQ(linesOf(text, width), expectedLines(text, width));
     }
 }
+
+}  // namespace kelvane

@@ -10,6 +10,8 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -76,3 +78,5 @@ INSTANTIATE_TEST_SUITE_P(
                              "dd if=/dev/zero of=\"$HOME_DIR/filler\" bs=4k 2>/dev/null || true",
                          "cannot be written (the disk is full)"}),
     CaseName());
+
+}  // namespace kelvane

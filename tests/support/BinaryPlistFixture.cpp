@@ -2,6 +2,8 @@
 
 #include <bit>
 
+namespace kelvane {
+
 namespace {
 
 void appendBigEndian(std::string& out, uint64_t value, std::size_t width) {
@@ -108,3 +110,5 @@ std::string BinaryPlistFixture::bytes(uint64_t root) const {
     appendBigEndian(out, table, 8);
     return out;
 }
+
+}  // namespace kelvane

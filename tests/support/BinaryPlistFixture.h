@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kelvane {
+
 class BinaryPlistFixture {
   public:
     // References of `referenceSize` bytes: 1 for up to 256 objects, 4 for deep files.
@@ -40,3 +42,5 @@ class BinaryPlistFixture {
     std::size_t referenceSize_;
     std::vector<std::string> objects_;
 };
+
+}  // namespace kelvane

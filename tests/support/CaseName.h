@@ -7,9 +7,13 @@
 
 #include <string>
 
+namespace kelvane {
+
 struct CaseName {
     template <typename Param>
     std::string operator()(const ::testing::TestParamInfo<Param>& tested) const {
         return tested.param.name;
     }
 };
+
+}  // namespace kelvane

@@ -2,6 +2,8 @@
 
 #include "tests/support/BinaryPlistFixture.h"
 
+namespace kelvane {
+
 std::string deepBinaryPlist(int depth) {
     using F = BinaryPlistFixture;
     F file(4);
@@ -33,3 +35,5 @@ std::string deepXMLPlist(int depth) {
     }
     return xml + "\n</dict>\n</plist>\n";
 }
+
+}  // namespace kelvane

@@ -6,5 +6,9 @@
 
 #include <string>
 
+namespace kelvane {
+
 std::string deepBinaryPlist(int depth);
 std::string deepXMLPlist(int depth);
+
+}  // namespace kelvane

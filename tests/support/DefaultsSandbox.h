@@ -11,6 +11,8 @@
 #include "tests/support/FileTree.h"
 #include "tests/support/SandboxTest.h"
 
+namespace kelvane {
+
 inline std::shared_ptr<NSUserDefaults> defaults() {
     return NSUserDefaults::standardUserDefaults();
 }
@@ -26,3 +28,5 @@ class DefaultsSandboxTest : public SandboxTest {
         return items.size() - items.count("ph.telegra.Telegraph.plist");
     }
 };
+
+}  // namespace kelvane

@@ -2,6 +2,8 @@
 
 #include "platform/dispatch/MainRunLoop.h"
 
+namespace kelvane {
+
 namespace {
 
 const char* actionOf(FaultInjectingFileManager::Call call) {
@@ -170,3 +172,5 @@ bool FaultInjectingFileManager::createFileAtPath(const std::string& path) {
 
 ScopedFaultInjection::ScopedFaultInjection()
     : manager_(std::make_shared<FaultInjectingFileManager>()), inForce_(manager_) {}
+
+}  // namespace kelvane

@@ -21,6 +21,8 @@
 #include "platform/foundation/NSFileManager.h"
 #include "tests/support/ScopedDefaultFileManager.h"
 
+namespace kelvane {
+
 class FaultInjectingFileManager : public NSFileManager {
   public:
     enum class Call {
@@ -103,3 +105,5 @@ class ScopedFaultInjection {
     std::shared_ptr<FaultInjectingFileManager> manager_;
     ScopedDefaultFileManager inForce_;
 };
+
+}  // namespace kelvane

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <system_error>
 
+namespace kelvane {
+
 namespace fs = std::filesystem;
 
 namespace filetree {
@@ -96,3 +98,5 @@ std::map<std::string, std::string> snapshot(const std::string& root) {
 }
 
 }  // namespace filetree
+
+}  // namespace kelvane

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+namespace kelvane {
+
 namespace filetree {
 
 void makeFolder(const std::string& path);
@@ -22,3 +24,5 @@ bool exists(const std::string& path);  // without following a link
 std::map<std::string, std::string> snapshot(const std::string& root);
 
 }  // namespace filetree
+
+}  // namespace kelvane

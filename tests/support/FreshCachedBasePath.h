@@ -5,6 +5,8 @@
 
 #include "core/CachedBasePath.h"
 
+namespace kelvane {
+
 class FreshCachedBasePath {
   public:
     FreshCachedBasePath()
@@ -17,3 +19,5 @@ class FreshCachedBasePath {
     CachedBasePath record_;
     CachedBasePath* previous_;
 };
+
+}  // namespace kelvane

@@ -13,6 +13,8 @@
 #include "log/LogQueue.h"
 #include "log/LogState.h"
 
+namespace kelvane {
+
 class FreshLogState {
   public:
     FreshLogState()
@@ -35,3 +37,5 @@ class FreshLogState {
     std::unique_ptr<LogState> state_;
     LogState* previous_;
 };
+
+}  // namespace kelvane

@@ -16,6 +16,8 @@
 #include "platform/foundation/HostProcess.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 // In the fresh process: runs the scenario, writes its failed checks on standard error, the one
 // output the parent shows, and ends with 1 when there were any, else 0.
 [[noreturn]] inline void runScenarioAndExit(const std::function<void()>& scenario) {
@@ -50,3 +52,5 @@ inline void expectInFreshProcess(const std::function<void()>& scenario) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(runScenarioAndExit(scenario), ::testing::ExitedWithCode(0), "");
 }
+
+}  // namespace kelvane

@@ -16,6 +16,8 @@
 #include "tests/support/FreshLogState.h"
 #include "tests/support/SandboxTest.h"
 
+namespace kelvane {
+
 class LogSandboxTest : public SandboxTest {
   protected:
     std::string documentsLog() const { return inHome("Documents/zemryLogs.txt"); }
@@ -57,3 +59,5 @@ class LogSandboxTest : public SandboxTest {
   private:
     FreshLogState log_;
 };
+
+}  // namespace kelvane

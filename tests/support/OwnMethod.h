@@ -4,6 +4,8 @@
 
 #include "platform/objc/Runtime.h"
 
+namespace kelvane {
+
 // The class's own method for `selector` (not a superclass's), or nullptr.
 inline Method ownMethod(Class cls, SEL selector) {
     unsigned int count = 0;
@@ -17,3 +19,5 @@ inline Method ownMethod(Class cls, SEL selector) {
     std::free(methods);
     return found;
 }
+
+}  // namespace kelvane

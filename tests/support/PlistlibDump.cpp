@@ -4,6 +4,8 @@
 
 #include "tests/support/Subprocess.h"
 
+namespace kelvane {
+
 namespace {
 
 constexpr const char* kScript = R"(
@@ -39,3 +41,5 @@ std::optional<std::string> plistlibDump(const std::string& path) {
     }
     return result.output;
 }
+
+}  // namespace kelvane

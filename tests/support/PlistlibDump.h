@@ -8,5 +8,9 @@
 #include <optional>
 #include <string>
 
+namespace kelvane {
+
 // The dump, or the reason plistlib gave for refusing the file; none when python3 is missing.
 std::optional<std::string> plistlibDump(const std::string& path);
+
+}  // namespace kelvane

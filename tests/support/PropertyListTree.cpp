@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+namespace kelvane {
+
 bool sameTree(const PropertyList& first, PropertyList::Index a, const PropertyList& second,
               PropertyList::Index b) {
     std::vector<std::pair<PropertyList::Index, PropertyList::Index>> pending{{a, b}};
@@ -29,3 +31,5 @@ bool sameTree(const PropertyList& first, PropertyList::Index a, const PropertyLi
     }
     return true;
 }
+
+}  // namespace kelvane

@@ -7,6 +7,8 @@
 
 #include "platform/dispatch/Dispatch.h"
 
+namespace kelvane {
+
 class RefusingQueue : public DispatchQueue {
   public:
     void async(dispatch_block_t /*work*/) override {
@@ -17,3 +19,5 @@ class RefusingQueue : public DispatchQueue {
   private:
     std::string label_ = "test.refusing";
 };
+
+}  // namespace kelvane

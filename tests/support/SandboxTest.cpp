@@ -2,6 +2,8 @@
 
 #include "platform/foundation/NSFileManager.h"
 
+namespace kelvane {
+
 SandboxTest::SandboxTest()
     : previous_(HostProcess::current()), files_(std::make_shared<NSFileManager>()) {
     HostProcessDescription description;
@@ -17,3 +19,5 @@ SandboxTest::~SandboxTest() {
 void SandboxTest::describeHost(HostProcessDescription description) {
     HostProcess::set(std::move(description));
 }
+
+}  // namespace kelvane

@@ -13,6 +13,8 @@
 #include "tests/support/ScopedDefaultFileManager.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 class SandboxTest : public ::testing::Test {
   protected:
     SandboxTest();
@@ -29,3 +31,5 @@ class SandboxTest : public ::testing::Test {
     HostProcessDescription previous_;
     ScopedDefaultFileManager files_;
 };
+
+}  // namespace kelvane

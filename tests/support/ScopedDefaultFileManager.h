@@ -7,6 +7,8 @@
 
 #include "platform/foundation/NSFileManager.h"
 
+namespace kelvane {
+
 class ScopedDefaultFileManager {
   public:
     explicit ScopedDefaultFileManager(std::shared_ptr<NSFileManager> manager)
@@ -21,3 +23,5 @@ class ScopedDefaultFileManager {
   private:
     std::shared_ptr<NSFileManager> previous_;
 };
+
+}  // namespace kelvane

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <map>
 
-extern char** environ;
+namespace kelvane {
 
 namespace {
 
@@ -146,3 +146,5 @@ SubprocessResult runSubprocess(const std::vector<std::string>& argv,
     }
     return result;
 }
+
+}  // namespace kelvane

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvane {
+
 struct SubprocessResult {
     int exitCode = -1;  // -1 when it was killed or did not finish in time
     bool timedOut = false;
@@ -19,3 +21,5 @@ struct SubprocessResult {
 SubprocessResult runSubprocess(const std::vector<std::string>& argv,
                                const std::vector<std::string>& environment,
                                std::chrono::milliseconds timeout, const std::string& input = "");
+
+}  // namespace kelvane

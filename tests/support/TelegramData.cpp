@@ -2,6 +2,8 @@
 
 #include "tests/support/FileTree.h"
 
+namespace kelvane {
+
 TelegramData::TelegramData(std::string basePath) : basePath_(std::move(basePath)) {}
 
 std::string TelegramData::accountFolder(const std::string& account) const {
@@ -23,3 +25,5 @@ std::string TelegramData::addMedia(const std::string& account, const std::string
     filetree::makeFile(path, size);
     return path;
 }
+
+}  // namespace kelvane

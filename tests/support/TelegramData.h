@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kelvane {
+
 class TelegramData {
   public:
     explicit TelegramData(std::string basePath);
@@ -23,3 +25,5 @@ class TelegramData {
   private:
     std::string basePath_;
 };
+
+}  // namespace kelvane

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+namespace kelvane {
+
 TemporaryFolder::TemporaryFolder(std::string_view prefix) {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/" +
@@ -27,3 +29,5 @@ TemporaryFolder::~TemporaryFolder() {
 std::string TemporaryFolder::operator/(const std::string& relative) const {
     return path_ + "/" + relative;
 }
+
+}  // namespace kelvane

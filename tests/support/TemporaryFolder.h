@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace kelvane {
+
 // A fresh folder under the system's temporary folder ($TMPDIR, else /tmp), named after `prefix`
 // and made only for its owner, removed with its contents at the end of its scope. Shared by the
 // tests and the benchmarks. When no folder can be made, the constructor throws std::system_error
@@ -21,3 +23,5 @@ class TemporaryFolder {
   private:
     std::string path_;
 };
+
+}  // namespace kelvane

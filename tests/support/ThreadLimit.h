@@ -5,6 +5,8 @@
 
 #include <sys/resource.h>
 
+namespace kelvane {
+
 // From now on no thread can start: the soft limit goes down to one. The hard limit stays, so that
 // allowThreadsAgain can lift it again without privileges. False when the limit cannot be set.
 inline bool allowNoNewThreads() {
@@ -25,3 +27,5 @@ inline bool allowThreadsAgain() {
     limit.rlim_cur = limit.rlim_max;
     return ::setrlimit(RLIMIT_NPROC, &limit) == 0;
 }
+
+}  // namespace kelvane

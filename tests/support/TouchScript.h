@@ -14,6 +14,8 @@
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIWindow.h"
 
+namespace kelvane {
+
 namespace touches {
 
 struct Step {
@@ -86,3 +88,5 @@ inline void play(UIWindow& window, const std::vector<Step>& script) {
 }
 
 }  // namespace touches
+
+}  // namespace kelvane

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace kelvane {
+
 std::optional<uid_t> unlistedUserId() {
     std::vector<char> buffer(16 * 1024);
     for (uid_t candidate = 47000; candidate < 48000; ++candidate) {
@@ -39,3 +41,5 @@ void handTreeTo(const std::string& root, uid_t user) {
         }
     }
 }
+
+}  // namespace kelvane

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+namespace kelvane {
+
 // A user id with no entry in the user database.
 std::optional<uid_t> unlistedUserId();
 
@@ -18,3 +20,5 @@ bool becomeUser(uid_t user);
 
 // Gives `root` and everything below it to `user` (links themselves, not what they lead to).
 void handTreeTo(const std::string& root, uid_t user);
+
+}  // namespace kelvane

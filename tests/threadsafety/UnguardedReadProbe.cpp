@@ -3,6 +3,8 @@
 
 #include "platform/ThreadSafety.h"
 
+namespace kelvane {
+
 struct Counter {
     Mutex mutex;
     int value KELVANE_GUARDED_BY(mutex) = 0;
@@ -15,3 +17,5 @@ int readWithoutTheMutex(Counter& counter) {
     }
     return counter.value;
 }
+
+}  // namespace kelvane

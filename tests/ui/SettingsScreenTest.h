@@ -32,6 +32,8 @@
 #include "tests/ui/WorkerGate.h"
 #include "ui/Zemry.h"
 
+namespace kelvane {
+
 class SettingsScreenTest : public LogSandboxTest {
   protected:
     using Call = FaultInjectingFileManager::Call;
@@ -176,3 +178,5 @@ class SettingsScreenTest : public LogSandboxTest {
 
     std::vector<std::shared_ptr<WorkerGate>> gates_;
 };
+
+}  // namespace kelvane

@@ -10,6 +10,8 @@
 
 #include "platform/dispatch/MainRunLoop.h"
 
+namespace kelvane {
+
 class WorkerGate {
   public:
     // Called by the worker; holds the first caller only.
@@ -40,3 +42,5 @@ class WorkerGate {
     int arrivals_ = 0;
     bool open_ = false;
 };
+
+}  // namespace kelvane

@@ -10,6 +10,8 @@
 #include "tests/support/CaseName.h"
 #include "tests/ui/SettingsScreenTest.h"
 
+namespace kelvane {
+
 namespace {
 
 using Tree = std::map<std::string, std::string>;
@@ -193,3 +195,5 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 }  // namespace
+
+}  // namespace kelvane

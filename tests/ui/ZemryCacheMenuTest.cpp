@@ -11,6 +11,8 @@
 #include "tests/support/Subprocess.h"
 #include "tests/ui/SettingsScreenTest.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -152,3 +154,5 @@ TEST_F(ZemryCacheMenuTest, APickedLimitIsAppliedByTheAutomaticPurgeOfTheNextProc
 }
 
 }  // namespace
+
+}  // namespace kelvane

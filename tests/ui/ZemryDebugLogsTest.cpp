@@ -10,6 +10,8 @@
 #include "tests/support/CaseName.h"
 #include "tests/ui/SettingsScreenTest.h"
 
+namespace kelvane {
+
 namespace {
 
 class ZemryDebugLogsTest : public SettingsScreenTest {
@@ -109,3 +111,5 @@ TEST_F(ZemryDebugLogsTest, ALineLoggedWhileTheViewerIsOpenShowsOnlyInALaterViewe
 }
 
 }  // namespace
+
+}  // namespace kelvane

@@ -11,6 +11,8 @@
 #include "tests/support/CaseName.h"
 #include "tests/ui/SettingsScreenTest.h"
 
+namespace kelvane {
+
 namespace {
 
 class ZemryTest : public SettingsScreenTest {
@@ -172,3 +174,5 @@ TEST_F(ZemryTest, ASizeThatArrivesAfterTheScreenWasDismissedFailsNothing) {
 }
 
 }  // namespace
+
+}  // namespace kelvane

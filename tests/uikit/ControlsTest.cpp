@@ -12,6 +12,8 @@
 #include "platform/uikit/UIMenu.h"
 #include "tests/uikit/WindowTest.h"
 
+namespace kelvane {
+
 namespace {
 
 // A system button in the middle of the screen whose menu of two items is its primary action.
@@ -169,3 +171,5 @@ TEST_F(AlertTest, AnActionOfAnotherAlertIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace kelvane

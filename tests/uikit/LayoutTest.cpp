@@ -7,6 +7,8 @@
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIWindow.h"
 
+namespace kelvane {
+
 namespace {
 
 void pinToEdges(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& to) {
@@ -214,3 +216,5 @@ TEST(ViewTreeTest, HitTestingFindsTheFrontmostViewAtAPoint) {
 }
 
 }  // namespace
+
+}  // namespace kelvane

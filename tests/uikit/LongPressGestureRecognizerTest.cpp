@@ -13,6 +13,8 @@
 #include "tests/support/CaseName.h"
 #include "tests/support/TouchScript.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 using touches::cancel;
 using touches::down;
@@ -198,3 +200,5 @@ TEST_F(LongPressTest, AWindowDeliversEachEventToEveryRecogniserInTurn) {
 }
 
 }  // namespace
+
+}  // namespace kelvane

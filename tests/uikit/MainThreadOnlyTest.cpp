@@ -8,6 +8,8 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIViewController.h"
 
+namespace kelvane {
+
 namespace {
 
 #if KELVANE_DEBUG_CHECKS
@@ -43,3 +45,5 @@ TEST_F(MainThreadOnlyTest, ChangingTheViewTreeOffTheMainThreadStops) {
 #endif
 
 }  // namespace
+
+}  // namespace kelvane

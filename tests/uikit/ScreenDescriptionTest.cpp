@@ -20,6 +20,8 @@
 #include "platform/uikit/UITextView.h"
 #include "tests/uikit/WindowTest.h"
 
+namespace kelvane {
+
 namespace {
 
 // A settings screen: a table of three rows, one with a spinner, one with a menu button, one with
@@ -271,3 +273,5 @@ TEST_F(ScreenDescriptionTest, APushedLogViewerShowsItsTitleTheBackTitleAndItsTex
 }
 
 }  // namespace
+
+}  // namespace kelvane

@@ -13,6 +13,8 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "tests/uikit/WindowTest.h"
 
+namespace kelvane {
+
 namespace {
 
 NSIndexPath at(int64_t section, int64_t row = 0) {
@@ -248,3 +250,5 @@ TEST(TableOutsideAWindowTest, ATableInNoWindowCannotBeTapped) {
 }
 
 }  // namespace
+
+}  // namespace kelvane

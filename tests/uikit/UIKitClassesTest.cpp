@@ -14,6 +14,8 @@
 #include "tests/support/FreshProcess.h"
 #include "tests/support/OwnMethod.h"
 
+namespace kelvane {
+
 namespace {
 
 SEL becomeKeyWindowSelector() {
@@ -132,3 +134,5 @@ TEST(UIKitClassesAbsentTest, WithoutTheClassesAWindowStillBecomesKey) {
 }
 
 }  // namespace
+
+}  // namespace kelvane

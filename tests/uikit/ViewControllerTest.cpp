@@ -9,6 +9,8 @@
 #include "platform/uikit/UIWindow.h"
 #include "tests/uikit/WindowTest.h"
 
+namespace kelvane {
+
 namespace {
 
 class CountingController : public UIViewController {
@@ -193,3 +195,5 @@ TEST(NavigationBeforeShowingTest, PushedControllersLoadTheirViewsOnlyWhenShown) 
 }
 
 }  // namespace
+
+}  // namespace kelvane

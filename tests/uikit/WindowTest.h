@@ -9,6 +9,8 @@
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
+namespace kelvane {
+
 class WindowTest : public ::testing::Test {
   protected:
     WindowTest() {
@@ -21,3 +23,5 @@ class WindowTest : public ::testing::Test {
     std::shared_ptr<UIWindow> window_ = UIWindow::make(CGRectMake(0, 0, 390, 844));
     std::shared_ptr<UIViewController> root_ = UIViewController::make();
 };
+
+}  // namespace kelvane
