@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libncurses-dev clang-19 libclang-rt-19-dev strace tmux python3 universal-ctags)
+          libncurses-dev clang-19 libclang-rt-19-dev strace tmux python3 universal-ctags
+          libgnustep-base-dev)
 
 missing=()
 for package in "${packages[@]}"; do
