@@ -1,5 +1,6 @@
 #include "core/AutomaticPurge.h"
 
+#include <expected>
 #include <memory>
 
 #include "core/CachedBasePath.h"
@@ -19,13 +20,15 @@ namespace {
 class OverLimitPurge : public MediaWalkVisitor {
   public:
     void visitMediaEntries(const FolderHandle& media, std::span<const EntryName> names) override {
-        measureOnThisThread(*files_, media, names, [this](EntryName name, const auto& attributes) {
-            if (!attributes) {
-                return;
-            }
-            total_ += attributes->fileSize.value_or(0);
-            purgeList_.addIfPurgeable(name);
-        });
+        measureOnThisThread(
+            *files_, media, names,
+            [this](EntryName name, const std::expected<NSFileAttributes, NSError>& attributes) {
+                if (!attributes) {
+                    return;
+                }
+                total_ += attributes->fileSize.value_or(0);
+                purgeList_.addIfPurgeable(name);
+            });
     }
 
     void mediaListingFailed(const NSError& /*error*/) override { startOver(); }

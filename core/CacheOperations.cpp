@@ -1,5 +1,6 @@
 #include "core/CacheOperations.h"
 
+#include <expected>
 #include <memory>
 
 #include "core/DataFolderDiscovery.h"
@@ -70,16 +71,16 @@ class PurgeEveryAccount : public LoggingWalk {
 class MeasureFirstAccount : public LoggingWalk {
   public:
     void visitMediaEntries(const FolderHandle& media, std::span<const EntryName> names) override {
-        measureMediaEntries(*files_, media, names,
-                            dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_HIGH, 0),
-                            [this](EntryName /*name*/, const auto& attributes) {
-                                if (!attributes) {
-                                    customLog("Failed to get file attributes: %@",
-                                              attributes.error().localizedDescription().c_str());
-                                    return;
-                                }
-                                total_ += attributes->fileSize.value_or(0);
-                            });
+        measureMediaEntries(
+            *files_, media, names, dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_HIGH, 0),
+            [this](EntryName /*name*/, const std::expected<NSFileAttributes, NSError>& attributes) {
+                if (!attributes) {
+                    customLog("Failed to get file attributes: %@",
+                              attributes.error().localizedDescription().c_str());
+                    return;
+                }
+                total_ += attributes->fileSize.value_or(0);
+            });
     }
 
     void mediaListingFailed(const NSError& error) override {

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libncurses-dev clang-19 libclang-rt-19-dev strace tmux python3 universal-ctags
+          libncurses-dev clang-19 libclang-rt-19-dev strace tmux python3 python3-clang-19
           libgnustep-base-dev)
 
 missing=()
