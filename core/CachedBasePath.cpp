@@ -1,5 +1,7 @@
 #include "core/CachedBasePath.h"
 
+#include "platform/LeakedForProcess.h"
+
 namespace kelvane {
 
 std::atomic<CachedBasePath*> CachedBasePath::inForce{nullptr};
@@ -8,9 +10,9 @@ CachedBasePath& CachedBasePath::current() {
     if (CachedBasePath* record = inForce.load(std::memory_order_acquire)) {
         return *record;
     }
-    // Leaked on purpose: a pass may still run while the process exits.
-    static auto* processRecord = new CachedBasePath;
-    return *processRecord;
+    // A pass may still run while the process exits.
+    static auto& processRecord = leakedForProcess<CachedBasePath>();
+    return processRecord;
 }
 
 CachedBasePath* CachedBasePath::exchange(TestKey, CachedBasePath* record) {

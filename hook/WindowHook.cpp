@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/LeakedForProcess.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/objc/ObjectBridge.h"
 #include "platform/uikit/UILongPressGestureRecognizer.h"
@@ -99,7 +100,7 @@ void replacementBecomeKeyWindow(id window, SEL selector) {
     dispatch_assert_queue_debug(dispatch_get_main_queue());
     savedBecomeKeyWindow(window, selector);
     if (hookedWindows == nullptr) {
-        hookedWindows = new NSMutableSet<NSObject>;
+        hookedWindows = &leakedForProcess<NSMutableSet<NSObject>>();
     }
     std::shared_ptr<UIWindow> uiWindow = bridge_cast<UIWindow>(window);
     if (uiWindow == nullptr || hookedWindows->containsObject(window)) {

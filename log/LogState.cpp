@@ -1,6 +1,7 @@
 #include "log/LogState.h"
 
 #include "log/LogLocation.h"
+#include "platform/LeakedForProcess.h"
 
 namespace kelvane {
 
@@ -10,9 +11,9 @@ LogState& LogState::current() {
     if (LogState* state = inForce.load(std::memory_order_acquire)) {
         return *state;
     }
-    // Leaked on purpose: the log queue may still append while the process exits.
-    static auto* processState = new LogState;
-    return *processState;
+    // The log queue may still append while the process exits.
+    static auto& processState = leakedForProcess<LogState>();
+    return processState;
 }
 
 LogState* LogState::exchange(TestKey, LogState* state) {

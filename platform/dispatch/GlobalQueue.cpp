@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/LeakedForProcess.h"
 #include "platform/dispatch/DetachedThread.h"
 
 namespace kelvane::inline platform {
@@ -26,24 +27,24 @@ unsigned maximumThreads() {
 }  // namespace
 
 std::shared_ptr<GlobalQueue> GlobalQueue::ofPriority(long priority) {
-    // Leaked on purpose: workers may still run while the process exits.
-    static auto* high = new std::shared_ptr<GlobalQueue>(
+    using Shared = std::shared_ptr<GlobalQueue>;
+    static auto& high = leakedForProcess<Shared>(
         std::make_shared<GlobalQueue>(MadeByMake(), "global-queue.high", kHighNiceness));
-    static auto* normal = new std::shared_ptr<GlobalQueue>(
+    static auto& normal = leakedForProcess<Shared>(
         std::make_shared<GlobalQueue>(MadeByMake(), "global-queue.default", kDefaultNiceness));
-    static auto* low = new std::shared_ptr<GlobalQueue>(
+    static auto& low = leakedForProcess<Shared>(
         std::make_shared<GlobalQueue>(MadeByMake(), "global-queue.low", kLowNiceness));
-    static auto* background = new std::shared_ptr<GlobalQueue>(std::make_shared<GlobalQueue>(
+    static auto& background = leakedForProcess<Shared>(std::make_shared<GlobalQueue>(
         MadeByMake(), "global-queue.background", kBackgroundNiceness));
     switch (priority) {
         case DISPATCH_QUEUE_PRIORITY_HIGH:
-            return *high;
+            return high;
         case DISPATCH_QUEUE_PRIORITY_DEFAULT:
-            return *normal;
+            return normal;
         case DISPATCH_QUEUE_PRIORITY_LOW:
-            return *low;
+            return low;
         case DISPATCH_QUEUE_PRIORITY_BACKGROUND:
-            return *background;
+            return background;
         default:
             return nullptr;
     }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/LeakedForProcess.h"
 #include "platform/ThreadSafety.h"
 
 namespace kelvane::inline platform {
@@ -35,8 +36,8 @@ struct LoopState {
 };
 
 LoopState& loop() {
-    static auto* state = new LoopState;
-    return *state;
+    static auto& state = leakedForProcess<LoopState>();
+    return state;
 }
 
 class MainQueue : public DispatchQueue {
@@ -73,8 +74,8 @@ bool hasDueWork(const LoopState& s, MainRunLoop::Clock::time_point now,
 }  // namespace
 
 dispatch_queue_t dispatch_get_main_queue() {
-    static auto* queue = new dispatch_queue_t(std::make_shared<MainQueue>());
-    return *queue;
+    static auto& queue = leakedForProcess<dispatch_queue_t>(std::make_shared<MainQueue>());
+    return queue;
 }
 
 void dispatch_assert_queue(const dispatch_queue_t& queue) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/LeakedForProcess.h"
 #include "platform/ThreadSafety.h"
 #include "platform/dispatch/DetachedThread.h"
 
@@ -28,8 +29,8 @@ struct State {
 };
 
 State& state() {
-    static auto* shared = new State;
-    return *shared;
+    static auto& shared = leakedForProcess<State>();
+    return shared;
 }
 
 void serve() {

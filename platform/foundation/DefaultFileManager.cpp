@@ -2,12 +2,14 @@
 
 #include <utility>
 
+#include "platform/LeakedForProcess.h"
+
 namespace kelvane::inline platform {
 
 DefaultFileManager& DefaultFileManager::shared() {
-    // Leaked on purpose: walks may still ask for the manager while the process exits.
-    static auto* slot = new DefaultFileManager;
-    return *slot;
+    // Walks may still ask for the manager while the process exits.
+    static auto& slot = leakedForProcess<DefaultFileManager>();
+    return slot;
 }
 
 std::shared_ptr<NSFileManager> DefaultFileManager::replacement() const {

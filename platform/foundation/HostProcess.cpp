@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/LeakedForProcess.h"
 #include "platform/ThreadSafety.h"
 #include "platform/foundation/NSPathUtilities.h"
 
@@ -15,16 +16,16 @@ namespace kelvane::inline platform {
 
 namespace {
 
-// The description in force, and the mutex that guards it; both leaked on purpose, as hosts and
-// tweaks may still ask while the process exits.
+// The description in force, and the mutex that guards it; hosts and tweaks may still ask while
+// the process exits.
 struct StoredDescription {
     Mutex mutex;
     HostProcessDescription description KELVANE_GUARDED_BY(mutex);
 };
 
 StoredDescription& stored() {
-    static auto* description = new StoredDescription;
-    return *description;
+    static auto& description = leakedForProcess<StoredDescription>();
+    return description;
 }
 
 // Below this path nothing exists and nothing can be created, whoever asks: it is not a folder.

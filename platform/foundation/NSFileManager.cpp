@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/LeakedForProcess.h"
 #include "platform/foundation/DefaultFileManager.h"
 #include "platform/foundation/DirectoryReader.h"
 #include "platform/foundation/FolderRemoval.h"
@@ -18,8 +19,9 @@ namespace kelvane::inline platform {
 namespace {
 
 std::shared_ptr<NSFileManager> realManager() {
-    static auto* manager = new std::shared_ptr<NSFileManager>(std::make_shared<NSFileManager>());
-    return *manager;
+    static auto& manager =
+        leakedForProcess<std::shared_ptr<NSFileManager>>(std::make_shared<NSFileManager>());
+    return manager;
 }
 
 std::unexpected<NSError> failure(std::string_view action, const std::string& path) {

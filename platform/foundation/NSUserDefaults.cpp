@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/LeakedForProcess.h"
 #include "platform/ThreadSafety.h"
 #include "platform/foundation/DefaultsPropertyList.h"
 #include "platform/foundation/HostProcess.h"
@@ -24,8 +25,8 @@ struct DefaultsState {
 };
 
 DefaultsState& state() {
-    static auto* shared = new DefaultsState;
-    return *shared;
+    static auto& shared = leakedForProcess<DefaultsState>();
+    return shared;
 }
 
 PreferencesFile preferencesFile() {
@@ -63,8 +64,9 @@ void save(DefaultsState& s, const PreferencesFile& file) KELVANE_REQUIRES(s.mute
 }  // namespace
 
 std::shared_ptr<NSUserDefaults> NSUserDefaults::standardUserDefaults() {
-    static auto* defaults = new std::shared_ptr<NSUserDefaults>(std::make_shared<NSUserDefaults>());
-    return *defaults;
+    static auto& defaults =
+        leakedForProcess<std::shared_ptr<NSUserDefaults>>(std::make_shared<NSUserDefaults>());
+    return defaults;
 }
 
 int64_t NSUserDefaults::integerForKey(const std::string& key) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/LeakedForProcess.h"
 #include "platform/ThreadSafety.h"
 #include "platform/objc/NSObject.h"
 
@@ -31,8 +32,8 @@ struct RuntimeTables {
 };
 
 RuntimeTables& tables() {
-    static auto* runtimeTables = new RuntimeTables;
-    return *runtimeTables;
+    static auto& runtimeTables = leakedForProcess<RuntimeTables>();
+    return runtimeTables;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/LeakedForProcess.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/objc/MessageSend.h"
 #include "platform/uikit/SharedSelf.h"
@@ -15,11 +16,10 @@ namespace kelvane::inline platform {
 
 namespace {
 
-// The process's key window; main thread only. Leaked on purpose, like every process-wide
-// singleton.
+// The process's key window; main thread only.
 std::weak_ptr<UIWindow>& keyWindowSlot() {
-    static auto* slot = new std::weak_ptr<UIWindow>;
-    return *slot;
+    static auto& slot = leakedForProcess<std::weak_ptr<UIWindow>>();
+    return slot;
 }
 
 }  // namespace
