@@ -10,7 +10,7 @@
 #include "bench/BenchmarkSandbox.h"
 #include "bench/LogFile.h"
 #include "log/DiagnosticLog.h"
-#include "log/LogQueue.h"
+#include "tests/support/LogQueueDrain.h"
 
 namespace kelvane {
 
@@ -27,7 +27,7 @@ const std::string kRemovedPath =
     "telegram-cloud-document-2-5379768839436977353";
 
 bool startWithEmptyLog(benchmark::State& state) {
-    if (!waitForLogQueue(kLogDrainBound) ||
+    if (!LogQueueDrain::wait(kLogDrainBound) ||
         !log_file::empty(BenchmarkSandbox::current().logFile())) {
         state.SkipWithError("cannot start from an empty, drained log");
         return false;
@@ -60,7 +60,7 @@ void customLogCall(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         next = start + pace;
     }
-    if (!waitForLogQueue(kLogDrainBound)) {
+    if (!LogQueueDrain::wait(kLogDrainBound)) {
         state.SkipWithError("the log did not drain");
         return;
     }
@@ -85,7 +85,7 @@ void logThroughput(benchmark::State& state) {
         for (int64_t line = 0; line < linesPerBatch; ++line) {
             customLog("Deleted: %@", kRemovedPath.c_str());
         }
-        if (!waitForLogQueue(kLogDrainBound)) {
+        if (!LogQueueDrain::wait(kLogDrainBound)) {
             state.SkipWithError("the log did not drain");
             return;
         }

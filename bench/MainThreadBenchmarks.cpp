@@ -18,9 +18,9 @@
 #include "bench/BenchmarkSandbox.h"
 #include "bench/LogFile.h"
 #include "bench/SettingsScreen.h"
-#include "log/LogQueue.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/MainRunLoop.h"
+#include "tests/support/LogQueueDrain.h"
 
 namespace kelvane {
 
@@ -116,7 +116,7 @@ void mainThreadDuringPurge(benchmark::State& state) {
     for (auto _ : state) {
         // As a user would, wait for the row's size (measured again after each purge) first.
         if (!screen.waitForCacheSize(kWorkBound) || !makeWhole(state, *fixture) ||
-            !waitForLogQueue(kWorkBound) || !log_file::empty(log)) {
+            !LogQueueDrain::wait(kWorkBound) || !log_file::empty(log)) {
             state.SkipWithError("cannot reset the screen, the fixture and the log");
             return;
         }
@@ -137,7 +137,7 @@ void mainThreadDuringPurge(benchmark::State& state) {
         longest.add(*heartbeats);
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    if (!screen.waitForCacheSize(kWorkBound) || !waitForLogQueue(kWorkBound) ||
+    if (!screen.waitForCacheSize(kWorkBound) || !LogQueueDrain::wait(kWorkBound) ||
         !onlyKeptEntriesRemain(state, *fixture)) {
         return;
     }

@@ -9,7 +9,7 @@
 #include "bench/BenchmarkSandbox.h"
 #include "bench/LogFile.h"
 #include "core/CacheOperations.h"
-#include "log/LogQueue.h"
+#include "tests/support/LogQueueDrain.h"
 
 namespace kelvane {
 
@@ -40,7 +40,7 @@ void manualPurge(benchmark::State& state, Until until) {
         const Clock::time_point start = Clock::now();
         operations.clearCache();
         const Clock::time_point returned = Clock::now();
-        if (!waitForLogQueue(kLogDrainBound)) {
+        if (!LogQueueDrain::wait(kLogDrainBound)) {
             state.SkipWithError("the log did not drain");
             return;
         }
@@ -61,7 +61,7 @@ void manualPurge(benchmark::State& state, Until until) {
     }
     reportHeapPerEntry(state, peakHeapOf([&] {
                            operations.clearCache();
-                           (void)waitForLogQueue(kLogDrainBound);
+                           (void)LogQueueDrain::wait(kLogDrainBound);
                        }));
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(fixture->purgeableCount()));
 }

@@ -13,8 +13,8 @@
 
 #include "core/AutomaticPurge.h"
 #include "core/CacheOperations.h"
-#include "log/LogQueue.h"
 #include "platform/foundation/HostProcess.h"
+#include "tests/support/LogQueueDrain.h"
 
 namespace kelvane {
 
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     } else if (operation == "manual-purge") {
         CacheOperations().clearCache();
         const long long elapsed = microsecondsSince(start);
-        if (!waitForLogQueue(kLogDrainBound)) {
+        if (!LogQueueDrain::wait(kLogDrainBound)) {
             std::fprintf(stderr, "%s: the log did not drain\n", argv[0]);
             return 1;
         }

@@ -68,8 +68,4 @@ void autoClearCache() {
     walkMedia(*basePath, purge);
 }
 
-std::optional<std::string> cachedBasePath() {
-    return CachedBasePath::current().path();
-}
-
 }  // namespace kelvane

@@ -27,7 +27,7 @@ std::optional<std::string> CachedBasePath::update(std::optional<std::string> fou
     return path_;
 }
 
-std::optional<std::string> CachedBasePath::path() const {
+std::optional<std::string> CachedBasePath::path(TestKey) const {
     MutexLock lock(mutex_);
     return path_;
 }

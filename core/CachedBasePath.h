@@ -15,7 +15,8 @@ namespace kelvane {
 
 class CachedBasePath {
   public:
-    // Only the tests' FreshCachedBasePath can make one, and so put a record of its own in force.
+    // Only the tests' FreshCachedBasePath can make one, and so put a record of its own in force,
+    // and read what a record holds.
     using TestKey = PassKey<class FreshCachedBasePath>;
 
     CachedBasePath() = default;
@@ -31,7 +32,8 @@ class CachedBasePath {
     // Keeps `found`, when there is one, in place of the path kept so far; gives the path kept
     // now, none while no pass has found one.
     std::optional<std::string> update(std::optional<std::string> found);
-    std::optional<std::string> path() const;
+    // The path kept so far.
+    std::optional<std::string> path(TestKey) const;
 
   private:
     static std::atomic<CachedBasePath*> inForce;

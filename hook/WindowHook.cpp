@@ -13,10 +13,15 @@
 
 namespace kelvane {
 
-BecomeKeyWindowIMP savedBecomeKeyWindow = nullptr;
-NSMutableSet<NSObject>* hookedWindows = nullptr;
-
 namespace {
+
+// The becomeKeyWindow that applied to UIWindow before the hook: its own or the one it inherited.
+// Written once by installWindowHook; nullptr while none was found.
+BecomeKeyWindowIMP savedBecomeKeyWindow = nullptr;
+
+// The windows that have received the recogniser, held for the life of the process. Created on
+// first use by replacementBecomeKeyWindow; main thread only.
+NSMutableSet<NSObject>* hookedWindows = nullptr;
 
 constexpr uint64_t kFingersRequired = 4;
 constexpr NSTimeInterval kPressDuration = 1.0;
@@ -111,6 +116,10 @@ void replacementBecomeKeyWindow(id window, SEL selector) {
     recognizer->setNumberOfTouchesRequired(kFingersRequired);
     recognizer->setMinimumPressDuration(kPressDuration);
     uiWindow->addGestureRecognizer(recognizer);
+}
+
+WindowHookState windowHookState(WindowHookTestKey) {
+    return {savedBecomeKeyWindow, hookedWindows};
 }
 
 }  // namespace kelvane

@@ -11,7 +11,7 @@ const dispatch_queue_t& logQueue() {
     return LogState::current().queue();
 }
 
-bool waitForLogQueue(std::chrono::milliseconds timeout) {
+bool waitForLogQueue(LogQueueTestKey, std::chrono::milliseconds timeout) {
     // Shared with the marker, which may run after a waiter that gave up has gone.
     auto reached = std::make_shared<std::promise<void>>();
     std::future<void> marker = reached->get_future();

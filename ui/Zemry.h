@@ -67,9 +67,11 @@ class Zemry : public UIViewController,
     void showDebugLogs();
 
     const std::shared_ptr<UITableView>& tableView() const { return tableView_; }
-    void setTableView(std::shared_ptr<UITableView> tableView) { tableView_ = std::move(tableView); }
 
   private:
+    // Only setupTableView gives the controller its table.
+    void setTableView(std::shared_ptr<UITableView> tableView) { tableView_ = std::move(tableView); }
+
     // Measures the cache on the global queue of high priority and puts the result, as a label,
     // in place of `spinner`, the accessory of `cell`, unless the cell has been rebuilt since.
     void showCacheSizeIn(const std::shared_ptr<UITableViewCell>& cell,

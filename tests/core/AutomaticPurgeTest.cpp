@@ -75,7 +75,7 @@ TEST_F(AutomaticPurgeTest, OnlyAccountsOverTheLimitArePurged) {
     autoClearCache();
     EXPECT_FALSE(present(over));
     EXPECT_TRUE(present(under));
-    EXPECT_EQ(cachedBasePath(), data.basePath());
+    EXPECT_EQ(basePathRecord.path(), data.basePath());
 }
 
 TEST_F(AutomaticPurgeTest, OnlyNamesWithAPurgeablePrefixGo) {
@@ -233,20 +233,20 @@ TEST_F(AutomaticPurgeTest, TheLimitIsReadAnewForEveryAccount) {
 
 TEST_F(AutomaticPurgeTest, AMissingDataFolderLeavesTheCachedBasePathUnset) {
     autoClearCache();
-    EXPECT_EQ(cachedBasePath(), std::nullopt);
+    EXPECT_EQ(basePathRecord.path(), std::nullopt);
 }
 
 TEST_F(AutomaticPurgeTest, ABasePathFoundOnceIsWalkedAgainWhenDiscoveryFindsNothing) {
     storeLimit(1);
     data.addAccount("account-1");
     autoClearCache();
-    ASSERT_EQ(cachedBasePath(), data.basePath());
+    ASSERT_EQ(basePathRecord.path(), data.basePath());
     std::string file = data.addMedia("account-1", "telegram-cloud-document-1", 10);
     ScopedFaultInjection faults;
     faults.manager().fail(Call::Exists, data.basePath());
     autoClearCache();
     EXPECT_FALSE(present(file));
-    EXPECT_EQ(cachedBasePath(), data.basePath());
+    EXPECT_EQ(basePathRecord.path(), data.basePath());
 }
 
 }  // namespace kelvane

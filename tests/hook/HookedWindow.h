@@ -1,12 +1,13 @@
 #pragma once
 
-// What the window hook's tests look at: run-time methods of a class and the four-finger
-// recognisers of a window.
+// What the window hook's tests look at: the hook's own state, run-time methods of a class and the
+// four-finger recognisers of a window.
 
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "hook/WindowHook.h"
 #include "platform/objc/Runtime.h"
 #include "platform/uikit/UILongPressGestureRecognizer.h"
 #include "platform/uikit/UIViewController.h"
@@ -14,6 +15,17 @@
 #include "tests/support/OwnMethod.h"
 
 namespace kelvane {
+
+// The window hook's process-wide state, which the library shows this class alone.
+class WindowHookInspection {
+  public:
+    static BecomeKeyWindowIMP savedBecomeKeyWindow() {
+        return windowHookState(WindowHookTestKey()).savedBecomeKeyWindow;
+    }
+    static const NSMutableSet<NSObject>* hookedWindows() {
+        return windowHookState(WindowHookTestKey()).hookedWindows;
+    }
+};
 
 inline SEL becomeKeyWindowSelector() {
     return sel_registerName("becomeKeyWindow");

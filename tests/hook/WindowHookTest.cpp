@@ -50,7 +50,7 @@ TEST_P(WindowHookDefinitionTest, TheImplementationFoundRunsFirstAndTheWindowGets
             method_setImplementation(found, reinterpret_cast<IMP>(&recordingBecomeKeyWindow));
 
         installWindowHook();
-        EXPECT_EQ(reinterpret_cast<IMP>(savedBecomeKeyWindow),
+        EXPECT_EQ(reinterpret_cast<IMP>(WindowHookInspection::savedBecomeKeyWindow()),
                   reinterpret_cast<IMP>(&recordingBecomeKeyWindow));
         Method onWindow = ownMethod(windowClass, becomeKeyWindowSelector());
         ASSERT_NE(onWindow, nullptr);
@@ -85,14 +85,15 @@ TEST(WindowHookTest, AnInheritedImplementationStaysWithTheSuperclassAndItsOtherS
         const IMP inherited = class_getMethodImplementation(view, becomeKeyWindowSelector());
 
         installWindowHook();
-        EXPECT_EQ(reinterpret_cast<IMP>(savedBecomeKeyWindow), inherited);
+        EXPECT_EQ(reinterpret_cast<IMP>(WindowHookInspection::savedBecomeKeyWindow()), inherited);
         EXPECT_EQ(method_getImplementation(ownMethod(view, becomeKeyWindowSelector())), inherited);
         EXPECT_EQ(class_getMethodImplementation(otherView, becomeKeyWindowSelector()), inherited);
         EXPECT_EQ(ownMethod(view, fourFingerPressSelector()), nullptr);
 
         NSObject other(otherView);
         objc_msgSend(&other, becomeKeyWindowSelector());
-        EXPECT_EQ(hookedWindows, nullptr) << "the replacement ran for another subclass";
+        EXPECT_EQ(WindowHookInspection::hookedWindows(), nullptr)
+            << "the replacement ran for another subclass";
     });
 }
 
@@ -115,10 +116,10 @@ TEST(WindowHookTest, AWindowGetsOneRecogniserHoweverOftenItBecomesKey) {
         EXPECT_EQ(press->view(), first);
         EXPECT_EQ(press->allowableMovement(), 10);
         EXPECT_EQ(press->state(), UIGestureRecognizerStatePossible);
-        ASSERT_NE(hookedWindows, nullptr);
-        EXPECT_EQ(hookedWindows->count(), 2u);
-        EXPECT_TRUE(hookedWindows->containsObject(first.get()));
-        EXPECT_TRUE(hookedWindows->containsObject(second.get()));
+        ASSERT_NE(WindowHookInspection::hookedWindows(), nullptr);
+        EXPECT_EQ(WindowHookInspection::hookedWindows()->count(), 2u);
+        EXPECT_TRUE(WindowHookInspection::hookedWindows()->containsObject(first.get()));
+        EXPECT_TRUE(WindowHookInspection::hookedWindows()->containsObject(second.get()));
     });
 }
 
@@ -169,7 +170,7 @@ TEST(WindowHookTest, SubclassesAreCoveredUnlessTheirOverrideSkipsTheInheritedImp
         EXPECT_EQ(fourFingerPresses(*plain).size(), 1u);
         EXPECT_EQ(fourFingerPresses(*forwarding).size(), 1u);
         EXPECT_TRUE(silent->gestureRecognizers().empty());
-        EXPECT_FALSE(hookedWindows->containsObject(silent.get()));
+        EXPECT_FALSE(WindowHookInspection::hookedWindows()->containsObject(silent.get()));
     });
 }
 
@@ -183,7 +184,7 @@ TEST(WindowHookTest, WithoutBecomeKeyWindowAnywhereOnlyTheActionIsAdded) {
         objc_registerClassPair(windowClass);
 
         installWindowHook();
-        EXPECT_EQ(savedBecomeKeyWindow, nullptr);
+        EXPECT_EQ(WindowHookInspection::savedBecomeKeyWindow(), nullptr);
         EXPECT_EQ(class_getMethodImplementation(windowClass, becomeKeyWindowSelector()), nullptr);
         EXPECT_NE(ownMethod(windowClass, fourFingerPressSelector()), nullptr);
 
@@ -191,7 +192,7 @@ TEST(WindowHookTest, WithoutBecomeKeyWindowAnywhereOnlyTheActionIsAdded) {
         window->makeKeyWindow();
         EXPECT_TRUE(window->isKeyWindow());
         EXPECT_TRUE(window->gestureRecognizers().empty());
-        EXPECT_EQ(hookedWindows, nullptr);
+        EXPECT_EQ(WindowHookInspection::hookedWindows(), nullptr);
     });
 }
 
@@ -199,12 +200,12 @@ TEST(WindowHookTest, WithoutAUIWindowClassNothingIsInstalled) {
     expectInFreshProcess([] {
         installWindowHook();
         EXPECT_EQ(objc_getClass("UIWindow"), nullptr);
-        EXPECT_EQ(savedBecomeKeyWindow, nullptr);
+        EXPECT_EQ(WindowHookInspection::savedBecomeKeyWindow(), nullptr);
         auto window = makeWindow(nullptr);
         window->makeKeyWindow();
         EXPECT_TRUE(window->isKeyWindow());
         EXPECT_TRUE(window->gestureRecognizers().empty());
-        EXPECT_EQ(hookedWindows, nullptr);
+        EXPECT_EQ(WindowHookInspection::hookedWindows(), nullptr);
     });
 }
 

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <memory>
 
-#include "log/LogQueue.h"
 #include "log/LogState.h"
+#include "tests/support/LogQueueDrain.h"
 
 namespace kelvane {
 
@@ -22,7 +22,7 @@ class FreshLogState {
           previous_(LogState::exchange(LogState::TestKey(), state_.get())) {}
     ~FreshLogState() {
         // Lines queued before now belong to this state and are written before it goes.
-        const bool drained = waitForLogQueue(std::chrono::seconds(10));
+        const bool drained = LogQueueDrain::wait(std::chrono::seconds(10));
         (void)LogState::exchange(LogState::TestKey(), previous_);
         if (!drained) {
             ADD_FAILURE() << "the log queue did not drain";

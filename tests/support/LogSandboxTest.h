@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "log/LogQueue.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/FreshLogState.h"
+#include "tests/support/LogQueueDrain.h"
 #include "tests/support/SandboxTest.h"
 
 namespace kelvane {
@@ -24,7 +24,7 @@ class LogSandboxTest : public SandboxTest {
 
     // Waits until every line logged so far has been written.
     static void drainLog() {
-        EXPECT_TRUE(waitForLogQueue(std::chrono::seconds(10))) << "the log queue did not drain";
+        EXPECT_TRUE(LogQueueDrain::wait(std::chrono::seconds(10))) << "the log queue did not drain";
     }
 
     // The messages in the log file at `path`, oldest first, once the queue has drained. Every
