@@ -1,6 +1,6 @@
 // The log file's place holding what is not a regular file: a FIFO (alone, with a reader, or held
 // open at both ends, so that a read would wait for data for good), a link to one, or a link to a
-// device that never ends. The viewer's read and the appender's open give nothing at once, and
+// device that never ends. The viewer's read and the appender give up at once, and
 // nothing is written into the FIFO.
 
 #include <fcntl.h>
@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/NSFileHandle.h"
 #include "platform/foundation/NSString.h"
+#include "posix/FileAppend.h"
 #include "tests/reliability/BoundedRun.h"
 #include "tests/reliability/OddEntries.h"
 #include "tests/support/CaseName.h"
@@ -71,9 +71,9 @@ TEST_P(LogPlaceTest, TheViewersReadGivesNoTextAndNeverWaits) {
                [this] { EXPECT_EQ(stringWithContentsOfFile(logFile()), std::nullopt); });
 }
 
-TEST_P(LogPlaceTest, TheAppenderGetsNoHandleAndNeverWaits) {
-    runBounded("opening the log file for appending", 10s,
-               [this] { EXPECT_EQ(NSFileHandle::fileHandleForWritingAtPath(logFile()), nullptr); });
+TEST_P(LogPlaceTest, TheAppenderWritesNothingAndNeverWaits) {
+    runBounded("appending to the log file", 10s,
+               [this] { EXPECT_NE(appendToFile(logFile(), "a line\n"), 0); });
     expectNothingWrittenThrough();
 }
 
