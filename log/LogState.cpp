@@ -21,18 +21,18 @@ LogState* LogState::exchange(TestKey, LogState* state) {
 }
 
 const dispatch_queue_t& LogState::queue() {
-    dispatch_once(&queueOnce_,
-                  [this] { queue_ = dispatch_queue_create("com.zemry.varth", nullptr); });
+    std::call_once(queueOnce_,
+                   [this] { queue_ = dispatch_queue_create("com.zemry.varth", nullptr); });
     return queue_;
 }
 
 const std::optional<AppGroupInfo>& LogState::appGroupInfo() {
-    dispatch_once(&appGroupOnce_, [this] { appGroupInfo_ = lookUpAppGroup(); });
+    std::call_once(appGroupOnce_, [this] { appGroupInfo_ = lookUpAppGroup(); });
     return appGroupInfo_;
 }
 
 const std::string& LogState::location() {
-    dispatch_once(&locationOnce_, [this] { location_ = prepareLogFile(appGroupInfo()); });
+    std::call_once(locationOnce_, [this] { location_ = prepareLogFile(appGroupInfo()); });
     return location_;
 }
 

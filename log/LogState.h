@@ -7,6 +7,7 @@
 // a fresh one in its place for its own run.
 
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -47,11 +48,13 @@ class LogState {
   private:
     static std::atomic<LogState*> inForce;
 
-    dispatch_once_t queueOnce_;
+    // The device's dispatch_once takes only a token of static or global storage, and a state is
+    // made on the heap (a fresh one for each test), so its guards are the standard library's.
+    std::once_flag queueOnce_;
     dispatch_queue_t queue_;
-    dispatch_once_t appGroupOnce_;
+    std::once_flag appGroupOnce_;
     std::optional<AppGroupInfo> appGroupInfo_;
-    dispatch_once_t locationOnce_;
+    std::once_flag locationOnce_;
     std::string location_;
 };
 

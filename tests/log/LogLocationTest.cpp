@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <latch>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "log/DiagnosticLog.h"
@@ -189,6 +191,34 @@ TEST_F(LogLocationTest, AFolderThatCannotBeCreatedGoesToTheSystemLogAndThePathSt
     EXPECT_NE(reported.find("] Failed to create directory " + folder + ": Could not "),
               std::string::npos)
         << reported;
+    EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
+}
+
+TEST_F(LogLocationTest, ThreadsRacingToTheFirstUseSettleTheLocationOnce) {
+    // Each settling of the location would report the folder that cannot be made once.
+    filetree::writeText(inHome("Shared"), "a file");
+    describeGroups({"group.a"}, {{"group.a", "Shared/AppGroup"}});
+    CapturedStandardError systemLog;
+
+    constexpr int kThreads = 8;
+    std::latch start(kThreads);
+    std::vector<const char*> paths(kThreads);
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                start.arrive_and_wait();
+                customLog("dropped");
+                paths[t] = logFilePath();
+            });
+        }
+    }
+    drainLog();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), paths.front()), kThreads)
+        << "every caller gets the one shared path";
+    EXPECT_STREQ(paths.front(),
+                 inHome("Shared/AppGroup/group.zemry.varth/ph.telegra.Telegraph.txt").c_str());
+    const std::string reported = systemLog.text();
     EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
 }
 
