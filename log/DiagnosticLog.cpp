@@ -4,6 +4,7 @@
 #include <string>
 
 #include "log/CustomLogFormat.h"
+#include "log/LineBreakEscaping.h"
 #include "log/LogState.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSDateFormatter.h"
@@ -35,8 +36,10 @@ extern "C" void customLog(const char* format, ...) {
     const dispatch_queue_t& queue = state.queue();
     va_list arguments;
     va_start(arguments, format);
-    // One file name that is not UTF-8 would otherwise make the whole file unreadable as text.
-    std::string message = replacingInvalidUTF8(customLogMessage(format, arguments));
+    // One file name that is not UTF-8 would otherwise make the whole file unreadable as text, and
+    // one holding a line feed would write a second line.
+    std::string message =
+        escapingLineBreaks(replacingInvalidUTF8(customLogMessage(format, arguments)));
     va_end(arguments);
     dispatch_async(queue, [&state, message = std::move(message)] { appendLine(state, message); });
 }

@@ -9,8 +9,9 @@ namespace kelvane {
 // Formats the message on the calling thread and hands it to the log queue, which appends it to
 // the log file later; never waits for the file. "%@" takes a `const char*` (a null one reads
 // "(null)"); the other printf conversions work as in printf. Bytes of the message that are not
-// well-formed UTF-8 are replaced by U+FFFD, so the file stays readable as UTF-8. Callable from
-// any thread.
+// well-formed UTF-8 are replaced by U+FFFD, so the file stays readable as UTF-8, and its line
+// breaks and backslashes are escaped (escapingLineBreaks), so that one message is one line.
+// Callable from any thread.
 extern "C" __attribute__((visibility("default"))) void customLog(const char* format, ...);
 
 // The log file's path. The first call in the process settles the location and creates the log

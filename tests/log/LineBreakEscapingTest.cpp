@@ -1,0 +1,98 @@
+#include "log/LineBreakEscaping.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/CaseName.h"
+
+namespace kelvane {
+
+namespace {
+
+struct EscapeCase {
+    std::string name;
+    std::string message;
+    std::string escaped;
+};
+
+class LineBreakEscapingTest : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(LineBreakEscapingTest, WritesEveryLineEndVisiblyAndOnlyThose) {
+    EXPECT_EQ(escapingLineBreaks(GetParam().message), GetParam().escaped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, LineBreakEscapingTest,
+    ::testing::Values(
+        EscapeCase{"Empty", "", ""},
+        EscapeCase{"NothingToEscape", "Deleted: /m/telegram-cloud-document-1",
+                   "Deleted: /m/telegram-cloud-document-1"},
+        EscapeCase{"LineFeed", "a\nb", "a\\nb"}, EscapeCase{"CarriageReturn", "a\rb", "a\\rb"},
+        EscapeCase{"CarriageReturnLineFeed", "a\r\n", "a\\r\\n"},
+        EscapeCase{"LineTabulationAndFormFeed", "\va\f", "\\va\\f"},
+        EscapeCase{"NextLine", "a\u0085b", "a\\u0085b"},
+        EscapeCase{"LineAndParagraphSeparators", "\u2028a\u2029", "\\u2028a\\u2029"},
+        EscapeCase{"Backslash", "C:\\media", "C:\\\\media"},
+        // A name holding a backslash and an "n" is told apart from one holding a line feed.
+        EscapeCase{"BackslashAndN", "a\\nb", "a\\\\nb"},
+        EscapeCase{"OnlyBackslashes", "\\\\", "\\\\\\\\"},
+        // Other characters that share a lead byte with the line ends stay as they are.
+        EscapeCase{"CharactersBesideTheLineEnds",
+                   "caf\u00e9 \u00a0 \u2013 \u2027 \u202a \u20ac \u2713",
+                   "caf\u00e9 \u00a0 \u2013 \u2027 \u202a \u20ac \u2713"},
+        // Tabs, escapes and other controls do not end a line; they stay as they are.
+        EscapeCase{"OtherControls", "a\tb\x01\x1b[31mc", "a\tb\x01\x1b[31mc"},
+        EscapeCase{"AForgedLine",
+                   "Deleted: /m/telegram-cloud-document-1\n2024-05-01 10:00:00 - Deleted: /m/x",
+                   "Deleted: /m/telegram-cloud-document-1\\n2024-05-01 10:00:00 - Deleted: /m/x"},
+        EscapeCase{"AtBothEnds", "\nmiddle\u2029", "\\nmiddle\\u2029"}),
+    CaseName());
+
+// Reads each backslash with the character, or the four hex digits after "u", that follow it.
+std::string unescaped(const std::string& escaped) {
+    std::string text;
+    for (std::size_t at = 0; at < escaped.size(); ++at) {
+        if (escaped[at] != '\\') {
+            text += escaped[at];
+            continue;
+        }
+        const char next = escaped.at(++at);
+        if (next == 'u') {
+            const std::string code = escaped.substr(at + 1, 4);
+            text += code == "0085" ? "\u0085" : code == "2028" ? "\u2028" : "\u2029";
+            at += 4;
+            continue;
+        }
+        switch (next) {
+            case 'n':
+                text += '\n';
+                break;
+            case 'r':
+                text += '\r';
+                break;
+            case 'v':
+                text += '\v';
+                break;
+            case 'f':
+                text += '\f';
+                break;
+            default:
+                text += next;
+        }
+    }
+    return text;
+}
+
+TEST(LineBreakEscaping, AnEscapedMessageHoldsNoLineEndAndIsUndoneExactly) {
+    const std::string message = "a\n\\n\r\u2028\\\\\u0085b\u2029\v\f\\u2028\\";
+    const std::string escaped = escapingLineBreaks(message);
+    for (const std::string_view end : {"\n", "\r", "\v", "\f", "\u0085", "\u2028", "\u2029"}) {
+        EXPECT_EQ(escaped.find(end), std::string::npos) << escaped;
+    }
+    EXPECT_EQ(unescaped(escaped), message);
+}
+
+}  // namespace
+
+}  // namespace kelvane
