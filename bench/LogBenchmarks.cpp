@@ -1,16 +1,25 @@
-// customLog on the caller's thread, time per call, and the log's throughput, lines per second.
+// customLog on the caller's thread, time per call, the log's throughput, lines per second, and
+// the log viewer opened on a large log: the time it takes on the main thread and the memory it
+// holds beside the text it shows.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bench/BenchmarkSandbox.h"
+#include "bench/HeapUsage.h"
 #include "bench/LogFile.h"
 #include "log/DiagnosticLog.h"
+#include "platform/dispatch/MainRunLoop.h"
+#include "platform/uikit/ScreenNode.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIWindow.h"
 #include "tests/support/LogQueueDrain.h"
+#include "ui/Zemry.h"
 
 namespace kelvane {
 
@@ -100,6 +109,62 @@ void logThroughput(benchmark::State& state) {
         static_cast<double>(state.iterations() * linesPerBatch), benchmark::Counter::kIsRate);
 }
 
+// Fills the log file with `bytes` of removal lines.
+bool writeLog(const std::string& path, std::size_t bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+        return false;
+    }
+    const std::string line = "2026-12-24 10:00:00 - Deleted: " + kRemovedPath + "\n";
+    for (std::size_t written = 0; written < bytes; written += line.size()) {
+        std::fputs(line.c_str(), file);
+    }
+    return std::fclose(file) == 0;
+}
+
+// "Check Debug Logs" on a log of the given size in MiB: the time showDebugLogs takes on the main
+// thread, and the most the heap held beyond what it held before, while the viewer is built and
+// the window described as a host draws it, per byte of the text shown.
+void logViewer(benchmark::State& state) {
+    if (!MainRunLoop::isMainThread()) {
+        state.SkipWithError("must run on the main thread");
+        return;
+    }
+    const std::string& path = BenchmarkSandbox::current().logFile();
+    if (!LogQueueDrain::wait(kLogDrainBound) ||
+        !writeLog(path, static_cast<std::size_t>(state.range(0)) << 20)) {
+        state.SkipWithError("cannot write the log");
+        return;
+    }
+    auto window = UIWindow::make(CGRectMake(0, 0, 390, 844));
+    auto root = UIViewController::make();
+    auto settings = Zemry::make();
+    auto navigation = UINavigationController::make(settings);
+    window->setRootViewController(root);
+    window->makeKeyWindow();
+    root->presentViewController(navigation, false, nullptr);
+
+    double heapPerShownByte = 0;
+    for (auto _ : state) {
+        const std::size_t before = heap_usage::current();
+        heap_usage::resetPeak();
+        settings->showDebugLogs();
+        state.PauseTiming();
+        const ScreenNode shown = window->describeScreen();
+        const ScreenNode* text = shown.findKind("UITextView");
+        const std::size_t shownBytes = text != nullptr && text->body ? text->body->size() : 0;
+        heapPerShownByte = static_cast<double>(heap_usage::peak() - before) /
+                           static_cast<double>(std::max<std::size_t>(shownBytes, 1));
+        (void)navigation->popViewControllerAnimated(false);
+        state.ResumeTiming();
+    }
+    root->dismissViewControllerAnimated(false, nullptr);
+    state.counters["heap_per_shown_byte"] = heapPerShownByte;
+    if (!log_file::empty(path)) {
+        state.SkipWithError("cannot empty the log");
+    }
+}
+
 }  // namespace
 
 BENCHMARK(customLogCall)
@@ -114,5 +179,7 @@ BENCHMARK(logThroughput)
     ->Arg(10'000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(logViewer)->ArgName("log_mb")->Arg(200)->Iterations(5)->UseRealTime()->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace kelvane

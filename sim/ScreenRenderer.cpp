@@ -309,7 +309,7 @@ void ScreenRenderer::drawTextView(const ScreenNode& node, const Context& context
     int64_t& offset = state_.scrollOffsets[identity];
     offset = std::clamp<int64_t>(offset, 0, maximumOffset);
     for (int row = 0; row < rect.height && offset + row < lines.lineCount(); ++row) {
-        canvas_.write(rect.column, rect.row + row, lines.line(node.text, offset + row), kPlain,
+        canvas_.write(rect.column, rect.row + row, lines.line(*node.body, offset + row), kPlain,
                       rect);
     }
     if (offset > 0) {
@@ -328,11 +328,12 @@ const WrappedText& ScreenRenderer::wrappedText(const ScreenNode& node, int width
     wrappedUsed_.insert(identity);
     RenderState::Wrapped& kept = state_.wrapped[identity];
     // The same text view may show a new text; comparing costs far less than breaking it again.
+    const std::string& text = *node.body;
     if (kept.lines == nullptr || kept.lines->width() != width ||
-        (kept.text != &node.text && *kept.text != node.text)) {
-        kept.lines = std::make_shared<const WrappedText>(node.text, width);
+        (kept.text != &text && *kept.text != text)) {
+        kept.lines = std::make_shared<const WrappedText>(text, width);
     }
-    kept.text = &node.text;
+    kept.text = &text;
     return *kept.lines;
 }
 

@@ -1,15 +1,10 @@
 #include "platform/foundation/NSString.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <iterator>
 
 #include "platform/foundation/UnicodeConversion.h"
-#include "posix/FileIO.h"
 
 namespace kelvane::inline platform {
 
@@ -89,24 +84,6 @@ std::string replacingInvalidUTF8(std::string text) {
     }
     result.append(text, kept);
     return result;
-}
-
-std::optional<std::string> stringWithContentsOfFile(const std::string& path) {
-    auto file = openRegularFile(path, O_RDONLY);
-    struct stat status {};
-    if (!file || ::fstat(file->get(), &status) != 0 ||
-        static_cast<uint64_t>(status.st_size) > kLargestTextFile) {
-        return std::nullopt;
-    }
-    // The size when opened bounds the read: a file that holds more than it reports (a process's
-    // page map reports nothing) is never read without end.
-    std::string content;
-    content.reserve(static_cast<std::size_t>(status.st_size));
-    if (readAll(file->get(), content, static_cast<std::size_t>(status.st_size)) != 0 ||
-        !isWellFormedUTF8(content)) {
-        return std::nullopt;
-    }
-    return content;
 }
 
 }  // namespace kelvane::inline platform

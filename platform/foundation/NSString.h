@@ -1,12 +1,11 @@
 #pragma once
 
-// String services: formatting as NSString formats (typed: "%@" takes a string), UTF-8 repair and
-// reading a text file whole.
+// String services: formatting as NSString formats (typed: "%@" takes a string) and UTF-8
+// repair.
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -149,16 +148,5 @@ std::string stringWithFormat(NSStringFormat<std::type_identity_t<Values>...> for
 // surrogates and code points above U+10FFFF are not) replaced by U+FFFD.
 // Well-formed text is handed back as it came, without a second copy.
 std::string replacingInvalidUTF8(std::string text);
-
-// The largest file that stringWithContentsOfFile reads: far more than a diagnostic log holds
-// after years of use, little enough that no file (a huge sparse one, say) can exhaust the host's
-// memory.
-inline constexpr std::size_t kLargestTextFile = 256 * 1024 * 1024;
-
-// The whole content of a regular file (links are followed) as UTF-8 text, as far as its size
-// when opened; none when the file is missing, unreadable, not a regular file (a FIFO or a device
-// is never waited for nor read) or larger than kLargestTextFile, or its bytes are not
-// well-formed UTF-8.
-std::optional<std::string> stringWithContentsOfFile(const std::string& path);
 
 }  // namespace kelvane::inline platform

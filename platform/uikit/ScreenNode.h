@@ -22,6 +22,9 @@ struct ScreenNode {
     std::string text;
     // The secondary text: a cell's subtitle, an alert's message, a navigation back title.
     std::string detail;
+    // A text view's text. It may be a whole log file, so the description shares it with the view
+    // instead of holding a copy; null for every other kind.
+    std::shared_ptr<const std::string> body;
     // The name of the symbol image shown, if any.
     std::string image;
     // The foreground colour: an image's tint or a text's colour, by colour name.

@@ -11,7 +11,7 @@ std::shared_ptr<UITextView> UITextView::make(CGRect frame) {
 ScreenNode UITextView::describe() const {
     ScreenNode node = UIView::describe();
     node.kind = "UITextView";
-    node.text = text_;
+    node.body = text_;
     if (textColor_) {
         node.tint = textColor_->description();
     }

@@ -17,8 +17,9 @@ class UITextView : public UIView {
     explicit UITextView(MadeByMake key, CGRect frame = CGRectZero);
     static std::shared_ptr<UITextView> make(CGRect frame = CGRectZero);
 
-    const std::string& text() const { return text_; }
-    void setText(std::string text) { text_ = std::move(text); }
+    const std::string& text() const { return *text_; }
+    // Takes the text over without copying it: a text view may show a whole log file.
+    void setText(std::string text) { text_ = std::make_shared<const std::string>(std::move(text)); }
 
     bool isEditable() const { return editable_; }
     void setEditable(bool editable) { editable_ = editable; }
@@ -34,12 +35,13 @@ class UITextView : public UIView {
     const std::shared_ptr<UIColor>& textColor() const { return textColor_; }
     void setTextColor(std::shared_ptr<UIColor> color) { textColor_ = std::move(color); }
 
-    // The text, the text colour as the tint, and the states "editable", "selectable",
-    // "scrollEnabled" and "monospaced" where they hold.
+    // The text as the node's body, shared with the view rather than copied; the text colour as
+    // the tint; and the states "editable", "selectable", "scrollEnabled" and "monospaced" where
+    // they hold.
     ScreenNode describe() const override;
 
   private:
-    std::string text_;
+    std::shared_ptr<const std::string> text_ = std::make_shared<const std::string>();
     bool editable_ = true;
     bool selectable_ = true;
     bool scrollEnabled_ = true;

@@ -10,7 +10,7 @@
 
 #include "log/DiagnosticLog.h"
 #include "platform/foundation/NSFileManager.h"
-#include "platform/foundation/NSString.h"
+#include "platform/foundation/UnicodeConversion.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/FaultInjectingFileManager.h"
 #include "tests/support/FileTree.h"
@@ -358,7 +358,7 @@ TEST_F(CacheOperationsTest, AFileNameThatIsNotUTF8KeepsTheLogReadable) {
     EXPECT_FALSE(filetree::exists(removed));
     EXPECT_EQ(messages(), Lines{"Deleted: " + data.mediaFolder("account-1") +
                                 "/telegram-cloud-document-2-\uFFFD\uFFFD"});
-    EXPECT_TRUE(stringWithContentsOfFile(documentsLog()).has_value()) << "the log is not UTF-8";
+    EXPECT_TRUE(isWellFormedUTF8(filetree::readText(documentsLog()))) << "the log is not UTF-8";
 }
 
 // Size strings

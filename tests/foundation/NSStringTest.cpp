@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "tests/support/CaseName.h"
-#include "tests/support/FileTree.h"
-#include "tests/support/TemporaryFolder.h"
 
 namespace kelvane {
 
@@ -99,61 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
                  kReplacement + kReplacement + kReplacement + "z"},
         Utf8Case{"validAfterInvalid", "\xC3\xC3\xA9", kReplacement + "\xC3\xA9"}),
     CaseName());
-
-class StringWithContentsOfFile : public ::testing::Test {
-  protected:
-    TemporaryFolder folder_;
-};
-
-TEST_F(StringWithContentsOfFile, ReadsTheWholeFile) {
-    std::string text;
-    for (int line = 0; line < 20000; ++line) {
-        text += "2026-12-22 15:24:13 - Deleted: caf\xC3\xA9 " + std::to_string(line) + "\n";
-    }
-    filetree::writeText(folder_ / "log.txt", text);
-    EXPECT_EQ(stringWithContentsOfFile(folder_ / "log.txt"), text);
-}
-
-TEST_F(StringWithContentsOfFile, ReadsAnEmptyFileAsEmptyText) {
-    filetree::writeText(folder_ / "empty.txt", "");
-    EXPECT_EQ(stringWithContentsOfFile(folder_ / "empty.txt"), "");
-}
-
-TEST_F(StringWithContentsOfFile, RefusesBytesThatAreNotUTF8) {
-    filetree::writeText(folder_ / "bad.txt", "good line\nbad \xFF line\n");
-    EXPECT_EQ(stringWithContentsOfFile(folder_ / "bad.txt"), std::nullopt);
-    filetree::writeText(folder_ / "cut.txt", "ends inside a character \xE2\x82");
-    EXPECT_EQ(stringWithContentsOfFile(folder_ / "cut.txt"), std::nullopt);
-}
-
-TEST_F(StringWithContentsOfFile, FailsOnAMissingFileAFolderOrADevice) {
-    EXPECT_EQ(stringWithContentsOfFile(folder_ / "missing.txt"), std::nullopt);
-    EXPECT_EQ(stringWithContentsOfFile(folder_.path()), std::nullopt);
-    filetree::makeLink(folder_ / "zero", "/dev/zero");
-    EXPECT_EQ(stringWithContentsOfFile(folder_ / "zero"), std::nullopt);
-    EXPECT_EQ(stringWithContentsOfFile("/dev/null"), std::nullopt);
-}
-
-TEST_F(StringWithContentsOfFile, ReadsThroughALinkToAFile) {
-    filetree::writeText(folder_ / "log.txt", "a line\n");
-    filetree::makeLink(folder_ / "link", folder_ / "log.txt");
-    EXPECT_EQ(stringWithContentsOfFile(folder_ / "link"), "a line\n");
-}
-
-// A sparse file takes no room on the disk whatever size it claims, but read whole it would take
-// that much memory.
-TEST_F(StringWithContentsOfFile, RefusesAFileLargerThanAnyLogWithoutReadingIt) {
-    filetree::writeText(folder_ / "huge.txt", "");
-    std::filesystem::resize_file(folder_ / "huge.txt", kLargestTextFile + 1);
-    EXPECT_EQ(stringWithContentsOfFile(folder_ / "huge.txt"), std::nullopt);
-}
-
-// Files such as a process's page map report no size and yet give data without end; the read
-// stops at the size reported when the file was opened.
-TEST_F(StringWithContentsOfFile, ReadsNoFurtherThanTheSizeTheFileReports) {
-    filetree::makeLink(folder_ / "status", "/proc/self/status");
-    EXPECT_EQ(stringWithContentsOfFile(folder_ / "status"), "");
-}
 
 }  // namespace
 

@@ -14,7 +14,7 @@
 #include "log/LogQueue.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSDateFormatter.h"
-#include "platform/foundation/NSString.h"
+#include "platform/foundation/UnicodeConversion.h"
 #include "tests/reliability/FileSizeLimit.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/FileTree.h"
@@ -80,7 +80,7 @@ TEST_P(LogLineTest, IsTheTimestampADashAndTheMessageEndedByOneLineFeed) {
         std::regex_match(text.substr(0, 19), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
         << text;
     EXPECT_EQ(text.substr(19), " - " + GetParam().message + "\n");
-    EXPECT_TRUE(stringWithContentsOfFile(documentsLog()).has_value()) << "not UTF-8: " << text;
+    EXPECT_TRUE(isWellFormedUTF8(text)) << "not UTF-8: " << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(

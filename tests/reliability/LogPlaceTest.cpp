@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/NSString.h"
 #include "posix/FileAppend.h"
+#include "posix/FileTail.h"
 #include "tests/reliability/BoundedRun.h"
 #include "tests/reliability/OddEntries.h"
 #include "tests/support/CaseName.h"
@@ -68,7 +68,7 @@ class LogPlaceTest : public SandboxTest, public ::testing::WithParamInterface<Pl
 
 TEST_P(LogPlaceTest, TheViewersReadGivesNoTextAndNeverWaits) {
     runBounded("reading the log file", 10s,
-               [this] { EXPECT_EQ(stringWithContentsOfFile(logFile()), std::nullopt); });
+               [this] { EXPECT_FALSE(readFileTail(logFile(), 1 << 20).has_value()); });
 }
 
 TEST_P(LogPlaceTest, TheAppenderWritesNothingAndNeverWaits) {

@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -56,7 +59,8 @@ TEST_P(ZemryLogFileTest, TheViewerShowsTheWholeFileOrNoLogsFound) {
 
     const ScreenNode* text = logText(shown);
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text, GetParam().shown);
+    ASSERT_NE(text->body, nullptr);
+    EXPECT_EQ(*text->body, GetParam().shown);
     EXPECT_FALSE(text->hasState("editable"));
     EXPECT_TRUE(text->hasState("selectable"));
     EXPECT_TRUE(text->hasState("scrollEnabled"));
@@ -95,17 +99,91 @@ INSTANTIATE_TEST_SUITE_P(
                     "2024-05-01 10:00:01 - two\nlines\n"}),
     CaseName());
 
+// The most of a log that the viewer shows: of a larger log, the last part.
+constexpr std::size_t kShownBytes = std::size_t{256} << 20;
+
+// A sparse log of more than kShownBytes: holes, read as NUL bytes (text that is valid UTF-8),
+// then `aroundCut` laid so that the shown part begins `intoIt` bytes into it, holes again, and
+// `end` at the end.
+void writeLargeLog(const std::string& path, const std::string& aroundCut, std::size_t intoIt,
+                   const std::string& end) {
+    constexpr std::size_t kSize = kShownBytes + (std::size_t{44} << 20);
+    const int file = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    const auto cut = static_cast<off_t>(kSize - kShownBytes);
+    EXPECT_EQ(::pwrite(file, aroundCut.data(), aroundCut.size(), cut - static_cast<off_t>(intoIt)),
+              static_cast<ssize_t>(aroundCut.size()));
+    EXPECT_EQ(::pwrite(file, end.data(), end.size(), static_cast<off_t>(kSize - end.size())),
+              static_cast<ssize_t>(end.size()));
+    ::close(file);
+}
+
+struct LargeLogCase {
+    std::string name;
+    std::string aroundCut;
+    std::size_t intoIt;
+    std::string end;
+    // How the shown text starts; "No logs found." for none.
+    std::string shownStart;
+};
+
+class ZemryLargeLogTest : public ZemryDebugLogsTest,
+                          public ::testing::WithParamInterface<LargeLogCase> {};
+
+TEST_P(ZemryLargeLogTest, ShowsTheLastPartFromTheFirstLineStartedInIt) {
+    const std::string path = logFilePath();
+    writeLargeLog(path, GetParam().aroundCut, GetParam().intoIt, GetParam().end);
+    openLogs();
+
+    const ScreenNode screenShown = screen();
+    const ScreenNode* text = logText(screenShown);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->body, nullptr);
+    const std::string& shown = *text->body;
+    if (GetParam().shownStart == "No logs found.") {
+        EXPECT_EQ(shown, "No logs found.");
+        return;
+    }
+    EXPECT_TRUE(shown.starts_with(GetParam().shownStart)) << shown.substr(0, 80);
+    EXPECT_TRUE(shown.ends_with(std::string(1, '\0') + GetParam().end));
+    EXPECT_EQ(shown.size(),
+              kShownBytes - (GetParam().aroundCut.find(GetParam().shownStart) - GetParam().intoIt));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZemryLargeLogTest,
+    ::testing::Values(
+        // The shown part begins inside "- cut line": that line is left out.
+        LargeLogCase{"CutInsideALine",
+                     "2024-05-01 10:00:00 - cut line\n2024-05-01 10:00:01 - whole\n", 5,
+                     "the last line\n", "2024-05-01 10:00:01 - whole\n"},
+        // The byte before the shown part ends a line: the part starts with a whole line.
+        LargeLogCase{"CutAtALineStart", "x\n2024-05-01 10:00:01 - whole\n", 2, "the last line\n",
+                     "2024-05-01 10:00:01 - whole\n"},
+        // No line starts in the part (a line feed that is its last byte starts none): it starts
+        // at its first whole character.
+        LargeLogCase{"CutInsideACharacter", "caf\xc3\xa9 \xe2\x9c\x93 tick", 7, "the last line\n",
+                     " tick"},
+        LargeLogCase{"OneLineWithoutALineFeed", "caf\xc3\xa9 \xe2\x9c\x93 tick", 4, "the last line",
+                     " \xe2\x9c\x93 tick"},
+        // Bytes that are not UTF-8 within the shown part.
+        LargeLogCase{"NotUtf8", "cut\n\xff\xfe broken\n", 2, "the last line\n", "No logs found."},
+        // Bytes that are not UTF-8 only before the shown part.
+        LargeLogCase{"NotUtf8BeforeIt", "\xff\xfe broken\nwhole\n", 10, "the last line\n",
+                     "whole\n"}),
+    CaseName());
+
 TEST_F(ZemryDebugLogsTest, ALineLoggedWhileTheViewerIsOpenShowsOnlyInALaterViewer) {
     filetree::writeText(logFilePath(), "2024-05-01 10:00:00 - first\n");
     openLogs();
 
     customLog("second");
     drainLog();
-    EXPECT_EQ(logText(screen())->text, "2024-05-01 10:00:00 - first\n");
+    EXPECT_EQ(*logText(screen())->body, "2024-05-01 10:00:00 - first\n");
 
     ASSERT_NE(navigation->popViewControllerAnimated(true), nullptr);
     ASSERT_TRUE(tapRow(2));
-    const std::string later = logText(screen())->text;
+    const std::string later = *logText(screen())->body;
     EXPECT_TRUE(later.starts_with("2024-05-01 10:00:00 - first\n")) << later;
     EXPECT_TRUE(later.ends_with(" - second\n")) << later;
 }

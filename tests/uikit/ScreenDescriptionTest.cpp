@@ -262,7 +262,9 @@ TEST_F(ScreenDescriptionTest, APushedLogViewerShowsItsTitleTheBackTitleAndItsTex
     EXPECT_TRUE(navigation.hasState("back"));
     const ScreenNode* shown = navigation.findKind("UITextView");
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->text, "2024-01-01 10:00:00 - hello\n");
+    ASSERT_NE(shown->body, nullptr);
+    EXPECT_EQ(*shown->body, "2024-01-01 10:00:00 - hello\n");
+    EXPECT_EQ(shown->body.get(), &text->text()) << "the text is shared, not copied";
     EXPECT_EQ(shown->frame, window_->bounds());
     EXPECT_EQ(shown->tint, "label");
     EXPECT_FALSE(shown->hasState("editable"));
