@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace kelvane {
@@ -57,7 +59,24 @@ Escape escapeAt(std::string_view message, std::size_t at) {
     return {{}, 1};
 }
 
+// Whether any of the eight bytes of `word` may start an escape: a control character (below
+// 0x20), a backslash, or a byte of a character beyond ASCII.
+bool mayStartEscape(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+    const uint64_t backslashes = word ^ (kOnes * '\\');
+    return ((word | ((word - kOnes * 0x20) & ~word) | ((backslashes - kOnes) & ~backslashes)) &
+            kHighBits) != 0;
+}
+
 std::size_t nextStart(std::string_view message, std::size_t at) {
+    // Eight bytes at a time while none of them can start an escape, as in most messages.
+    for (uint64_t word; at + sizeof word <= message.size(); at += sizeof word) {
+        std::memcpy(&word, message.data() + at, sizeof word);
+        if (mayStartEscape(word)) {
+            break;
+        }
+    }
     while (at < message.size() && !startsEscape(message[at])) {
         ++at;
     }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 
 #include "tests/support/CaseName.h"
 
@@ -46,8 +49,49 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"AForgedLine",
                    "Deleted: /m/telegram-cloud-document-1\n2024-05-01 10:00:00 - Deleted: /m/x",
                    "Deleted: /m/telegram-cloud-document-1\\n2024-05-01 10:00:00 - Deleted: /m/x"},
-        EscapeCase{"AtBothEnds", "\nmiddle\u2029", "\\nmiddle\\u2029"}),
+        EscapeCase{"AtBothEnds", "\nmiddle\u2029", "\\nmiddle\\u2029"},
+        // Long runs are looked at several bytes at a time: escapes at every place in them.
+        EscapeCase{"InLongRuns", "0123456789abcde\\0123456\r89abcdef0123456789abcdef\n",
+                   "0123456789abcde\\\\0123456\\r89abcdef0123456789abcdef\\n"},
+        EscapeCase{"AfterLongRunsOfOtherCharacters",
+                   "0123456789abcdef\t\x7f\x1f caf\u00e9 0123456789abcdef\u2028",
+                   "0123456789abcdef\t\x7f\x1f caf\u00e9 0123456789abcdef\\u2028"}),
     CaseName());
+
+// Messages made of pieces, each with its escaped form, in every order and at every offset.
+TEST(LineBreakEscaping, EscapesEachPieceOfRandomMessagesAsItAlwaysDoes) {
+    const std::pair<std::string, std::string> pieces[] = {
+        {"a", "a"},
+        {"0123456", "0123456"},
+        {"\\", "\\\\"},
+        {"\n", "\\n"},
+        {"\r", "\\r"},
+        {"\v", "\\v"},
+        {"\f", "\\f"},
+        {"\t", "\t"},
+        {"\x1f", "\x1f"},
+        {"\x7f", "\x7f"},
+        {"\u00e9", "\u00e9"},
+        {"\u0085", "\\u0085"},
+        {"\u2028", "\\u2028"},
+        {"\u2029", "\\u2029"},
+        {"\u2027", "\u2027"},
+        {"\u00a0", "\u00a0"},
+    };
+    std::mt19937 random(20261224);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> count(0, 40);
+    for (int message = 0; message < 2000; ++message) {
+        std::string text;
+        std::string escaped;
+        for (int i = count(random); i > 0; --i) {
+            const auto& [plain, written] = pieces[piece(random)];
+            text += plain;
+            escaped += written;
+        }
+        ASSERT_EQ(escapingLineBreaks(text), escaped) << "message " << message;
+    }
+}
 
 // Reads each backslash with the character, or the four hex digits after "u", that follow it.
 std::string unescaped(const std::string& escaped) {
