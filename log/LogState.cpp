@@ -36,4 +36,15 @@ const std::string& LogState::location() {
     return location_;
 }
 
+void LogState::submit(std::string_view message) {
+    const dispatch_queue_t& logQueue = queue();
+    pending_.append(message);
+    // Each message has its own turn on the queue, so that work submitted to the queue after this
+    // call runs after the message is written. A turn that finds its message written by an
+    // earlier one, as a burst of messages is, has nothing to do.
+    dispatch_async(logQueue, [this] {
+        pending_.writeEach([this](std::string_view line) { writer_.writeLine(location(), line); });
+    });
+}
+
 }  // namespace kelvane

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "log/LogLineWriter.h"
+#include "log/PendingMessages.h"
 #include "platform/PassKey.h"
 #include "platform/dispatch/Dispatch.h"
 
@@ -44,6 +46,9 @@ class LogState {
     // The log file path, settled on first use. That first use also creates the log folder
     // (reporting a failure to the system log) and an empty log file where nothing exists yet.
     const std::string& location();
+    // Hands a message to the log queue, which writes it as a line, timestamped then, after
+    // those handed over before it. Never waits for the file.
+    void submit(std::string_view message);
 
   private:
     static std::atomic<LogState*> inForce;
@@ -56,6 +61,9 @@ class LogState {
     std::optional<AppGroupInfo> appGroupInfo_;
     std::once_flag locationOnce_;
     std::string location_;
+    PendingMessages pending_;
+    // On the log queue only.
+    LogLineWriter writer_;
 };
 
 }  // namespace kelvane

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <functional>
@@ -148,6 +149,54 @@ TEST_F(DiagnosticLogTest, TheTimestampIsTakenWhenTheLineIsWritten) {
     drainLog();
     const std::string text = filetree::readText(documentsLog());
     EXPECT_GE(text.substr(0, 19), released) << text;
+}
+
+TEST_F(DiagnosticLogTest, ALineInALaterSecondCarriesThatSecond) {
+    customLog("first");
+    drainLog();
+    const std::string firstStamp = filetree::readText(documentsLog()).substr(0, 19);
+    // Bounded wait for the clock to pass into the next second.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (nowStamp() == firstStamp && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    const std::string later = nowStamp();
+    ASSERT_NE(later, firstStamp);
+    customLog("second");
+    drainLog();
+    const std::string text = filetree::readText(documentsLog());
+    const std::string secondLine = text.substr(text.find('\n') + 1);
+    EXPECT_GE(secondLine.substr(0, 19), later) << text;
+}
+
+// The manual purge knows its lines are written when work it submits to the log queue after them
+// has run.
+TEST_F(DiagnosticLogTest, WorkSubmittedToTheQueueAfterALineRunsOnceTheLineIsWritten) {
+    constexpr int kThreads = 4;
+    constexpr int kLines = 50;
+    std::atomic<int> missing{0};
+    std::atomic<int> checked{0};
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t, path = documentsLog()] {
+                for (int i = 0; i < kLines; ++i) {
+                    const std::string line =
+                        " - thread " + std::to_string(t) + " line " + std::to_string(i) + "\n";
+                    customLog("thread %d line %d", t, i);
+                    dispatch_async(logQueue(), [&, line, path] {
+                        if (filetree::readText(path).find(line) == std::string::npos) {
+                            ++missing;
+                        }
+                        ++checked;
+                    });
+                }
+            });
+        }
+    }
+    drainLog();
+    EXPECT_EQ(checked.load(), kThreads * kLines);
+    EXPECT_EQ(missing.load(), 0);
 }
 
 TEST_F(DiagnosticLogTest, LinesFromManyThreadsAreWholeAndKeepEachThreadsOrder) {
