@@ -3,6 +3,9 @@
 // holds beside the text it shows.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -109,6 +112,34 @@ void logThroughput(benchmark::State& state) {
         static_cast<double>(state.iterations() * linesPerBatch), benchmark::Counter::kIsRate);
 }
 
+// The floor of logThroughput: the same lines appended to the same file on this thread, each
+// with its own open, fstat, write and close and nothing else (no queue, no formatting, the
+// timestamp fixed).
+void logThroughputFloor(benchmark::State& state) {
+    if (!startWithEmptyLog(state)) {
+        return;
+    }
+    const std::string& path = BenchmarkSandbox::current().logFile();
+    const std::string line = "2026-12-24 10:00:00 - Deleted: " + kRemovedPath + "\n";
+    const int64_t linesPerBatch = state.range(0);
+    for (auto _ : state) {
+        for (int64_t i = 0; i < linesPerBatch; ++i) {
+            const int file = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+            struct stat status {};
+            if (file < 0 || ::fstat(file, &status) != 0 || !S_ISREG(status.st_mode) ||
+                ::write(file, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+                state.SkipWithError("cannot append to the log");
+            }
+            ::close(file);
+        }
+    }
+    state.counters["lines_per_second"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * linesPerBatch), benchmark::Counter::kIsRate);
+    if (!log_file::empty(path)) {
+        state.SkipWithError("cannot empty the log");
+    }
+}
+
 // Fills the log file with `bytes` of removal lines.
 bool writeLog(const std::string& path, std::size_t bytes) {
     std::FILE* file = std::fopen(path.c_str(), "w");
@@ -175,6 +206,11 @@ BENCHMARK(customLogCall)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(logThroughput)
+    ->ArgName("lines")
+    ->Arg(10'000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(logThroughputFloor)
     ->ArgName("lines")
     ->Arg(10'000)
     ->UseRealTime()
