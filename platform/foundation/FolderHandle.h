@@ -6,22 +6,22 @@
 // answers for the folder it opened, wherever that folder is now. The path only names the folder
 // and its entries in log lines and error texts.
 //
-// On the device a handle stands for its path alone: each call relative to it is the by-path call
-// on the handle's path joined with the name (see NSFileManager.h).
+// The folder itself is posix/'s open folder, which the device build keeps as it is.
 
 #include <string>
 #include <string_view>
 
-#include "posix/FileDescriptor.h"
+#include "posix/FolderDescriptor.h"
 
 namespace kelvane::inline platform {
 
 class FolderHandle {
   public:
-    FolderHandle(FileDescriptor folder, std::string path)
+    FolderHandle(FolderDescriptor folder, std::string path)
         : folder_(std::move(folder)), path_(std::move(path)) {}
 
     const std::string& path() const { return path_; }
+    const FolderDescriptor& folder() const { return folder_; }
     int descriptor() const { return folder_.get(); }
 
     // The path that an entry of this folder was reached by: the handle's path joined with the
@@ -29,7 +29,7 @@ class FolderHandle {
     std::string pathOf(std::string_view name) const;
 
   private:
-    FileDescriptor folder_;
+    FolderDescriptor folder_;
     std::string path_;
 };
 

@@ -9,10 +9,9 @@
 
 #include "platform/LeakedForProcess.h"
 #include "platform/foundation/DefaultFileManager.h"
-#include "platform/foundation/DirectoryReader.h"
-#include "platform/foundation/FolderRemoval.h"
 #include "platform/foundation/HostProcess.h"
 #include "posix/FileDescriptor.h"
+#include "posix/FolderRemoval.h"
 
 namespace kelvane::inline platform {
 
@@ -33,23 +32,17 @@ bool isFolder(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// Handles hold O_PATH descriptors: reaching a folder needs no read permission, as a path does
-// not; listing opens the folder itself once more for reading.
-std::expected<FolderHandle, NSError> openFolder(int at, const char* name, std::string path) {
-    FileDescriptor folder(::openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid()) {
-        return failure("open the folder", path);
+std::expected<FolderHandle, NSError> openFolder(const std::string& path) {
+    auto folder = FolderDescriptor::open(AT_FDCWD, path.c_str());
+    if (!folder) {
+        return std::unexpected(NSError::posix(folder.error(), "open the folder", path));
     }
-    return FolderHandle(std::move(folder), std::move(path));
+    return FolderHandle(std::move(*folder), path);
 }
 
 std::expected<void, NSError> listInBatches(const FolderHandle& folder,
                                            const NSFolderBatchVisitor& visit) {
-    FileDescriptor reading(::openat(folder.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!reading.valid()) {
-        return failure("list the folder", folder.path());
-    }
-    if (int error = readDirectoryBatches(reading.get(), visit); error != 0) {
+    if (const int error = folder.folder().list(visit); error != 0) {
         return std::unexpected(NSError::posix(error, "list the folder", folder.path()));
     }
     return {};
@@ -69,15 +62,13 @@ std::expected<std::vector<std::string>, NSError> listAll(const FolderHandle& fol
     return names;
 }
 
-// A name that stays within its folder: one path component, neither "." nor "..".
-bool isEntryName(EntryName name) {
-    const std::string_view view = name.view();
-    return !view.empty() && view != "." && view != ".." && view.find('/') == std::string_view::npos;
-}
-
-std::unexpected<NSError> notAnEntryName(std::string_view action, const FolderHandle& folder,
-                                        EntryName name) {
-    return std::unexpected(NSError::posix(EINVAL, action, folder.pathOf(name)));
+std::expected<void, NSError> remove(const FolderHandle& folder, EntryName name) {
+    auto removed = removeEntry(folder.descriptor(), name);
+    if (!removed) {
+        return std::unexpected(
+            NSError::posix(removed.error().error, "remove", folder.pathOf(removed.error().path)));
+    }
+    return {};
 }
 
 // The folder that holds the item at `path`, and the item's name in it.
@@ -117,7 +108,7 @@ bool NSFileManager::fileExistsAtPath(const std::string& path) {
 
 std::expected<std::vector<std::string>, NSError> NSFileManager::contentsOfDirectoryAtPath(
     const std::string& path) {
-    auto folder = openFolder(AT_FDCWD, path.c_str(), path);
+    auto folder = openFolder(path);
     if (!folder) {
         return std::unexpected(std::move(folder.error()));
     }
@@ -135,30 +126,29 @@ std::expected<NSFileAttributes, NSError> NSFileManager::attributesOfItemAtPath(
 
 std::expected<void, NSError> NSFileManager::removeItemAtPath(const std::string& path) {
     const Parent parent = parentOf(path);
-    auto folder = openFolder(AT_FDCWD, parent.folder.c_str(), parent.folder);
+    auto folder = openFolder(parent.folder);
     if (!folder) {
         return std::unexpected(NSError::posix(folder.error().code(), "remove", path));
     }
-    if (!isEntryName(parent.name)) {
-        return std::unexpected(NSError::posix(EINVAL, "remove", path));
-    }
-    return removeEntry(*folder, parent.name);
+    return remove(*folder, parent.name);
 }
 
 std::expected<FolderHandle, NSError> NSFileManager::openFolderAtPath(const std::string& path) {
-    return openFolder(AT_FDCWD, path.c_str(), path);
+    return openFolder(path);
 }
 
 std::expected<FolderHandle, NSError> NSFileManager::openSubfolder(const FolderHandle& folder,
                                                                   EntryName name) {
-    if (!isEntryName(name)) {
-        return notAnEntryName("open the folder", folder, name);
+    auto subfolder = folder.folder().openSubfolder(name);
+    if (!subfolder) {
+        return std::unexpected(
+            NSError::posix(subfolder.error(), "open the folder", folder.pathOf(name)));
     }
-    return openFolder(folder.descriptor(), name.c_str(), folder.pathOf(name));
+    return FolderHandle(std::move(*subfolder), folder.pathOf(name));
 }
 
 bool NSFileManager::fileExistsInFolder(const FolderHandle& folder, EntryName name) {
-    return isEntryName(name) && ::faccessat(folder.descriptor(), name.c_str(), F_OK, 0) == 0;
+    return folder.folder().contains(name);
 }
 
 std::expected<std::vector<std::string>, NSError> NSFileManager::contentsOfFolder(
@@ -173,24 +163,17 @@ std::expected<void, NSError> NSFileManager::contentsOfFolderInBatches(
 
 std::expected<NSFileAttributes, NSError> NSFileManager::attributesOfItemInFolder(
     const FolderHandle& folder, EntryName name) {
-    if (!isEntryName(name)) {
-        return notAnEntryName("read the attributes of", folder, name);
-    }
-    struct stat status;
-    if (::fstatat(folder.descriptor(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        const int error = errno;
+    auto status = folder.folder().status(name);
+    if (!status) {
         return std::unexpected(
-            NSError::posix(error, "read the attributes of", folder.pathOf(name)));
+            NSError::posix(status.error(), "read the attributes of", folder.pathOf(name)));
     }
-    return NSFileAttributes{.fileSize = static_cast<uint64_t>(status.st_size)};
+    return NSFileAttributes{.fileSize = static_cast<uint64_t>(status->st_size)};
 }
 
 std::expected<void, NSError> NSFileManager::removeItemInFolder(const FolderHandle& folder,
                                                                EntryName name) {
-    if (!isEntryName(name)) {
-        return notAnEntryName("remove", folder, name);
-    }
-    return removeEntry(folder, name);
+    return remove(folder, name);
 }
 
 std::optional<NSURL> NSFileManager::containerURLForSecurityApplicationGroupIdentifier(

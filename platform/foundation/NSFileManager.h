@@ -7,15 +7,14 @@
 // FolderHandle: it lists the folder through the handle, and asks about, enters and removes its
 // entries by name. Nothing renamed or swapped on the way to an opened folder meanwhile can then
 // redirect a call. A name is one path component: "", ".", ".." and names holding "/" are refused.
-// On the device each folder-relative call is the by-path call noted beside it, made on the
-// handle's path joined with the name ("handle path/name"); a handle itself is only its path.
+// Each folder-relative call does what the by-path call noted beside it does on the handle's path
+// joined with the name ("handle path/name"), and is made through posix/'s FolderDescriptor and
+// removeEntry, which the device build keeps as they are.
 
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -38,7 +37,7 @@ struct NSFileAttributes {
 
 // Takes each batch of a folder's names in turn; gives false to stop the listing there. The
 // names are valid only until it returns.
-using NSFolderBatchVisitor = std::function<bool(std::span<const EntryName> names)>;
+using NSFolderBatchVisitor = FolderBatchVisitor;
 
 class NSFileManager {
   public:
@@ -70,13 +69,13 @@ class NSFileManager {
     // inside a folder being removed. Works without recursion, so any depth is removed.
     [[nodiscard]] virtual std::expected<void, NSError> removeItemAtPath(const std::string& path);
 
-    // Opens the folder at the path, following links as a path does. Device: the handle is the
-    // path; nothing is called.
+    // Opens the folder at the path, following links as a path does. Reaching it needs what the
+    // path needs; listing it later needs read permission, as listing the path does.
     [[nodiscard]] virtual std::expected<FolderHandle, NSError> openFolderAtPath(
         const std::string& path);
 
-    // Opens the folder `name` of `folder`, following a link met there now. Device: the handle is
-    // "handle path/name"; nothing is called.
+    // Opens the folder `name` of `folder`, following a link met there now, as openFolderAtPath
+    // does "handle path/name".
     [[nodiscard]] virtual std::expected<FolderHandle, NSError> openSubfolder(
         const FolderHandle& folder, EntryName name);
 
@@ -87,10 +86,9 @@ class NSFileManager {
     [[nodiscard]] virtual std::expected<std::vector<std::string>, NSError> contentsOfFolder(
         const FolderHandle& folder);
 
-    // The same listing, handed to `visit` batch by batch as the kernel returns the names, so that
-    // no list of them all is ever kept. Device: contentsOfDirectoryAtPath(handle path), its
-    // names handed over in pieces. The listing fails as a whole when a read fails, also after
-    // some batches were handed over.
+    // The same listing, handed to `visit` batch by batch as the system returns the names, so that
+    // no list of them all is ever kept. The listing fails as a whole when a read fails, also
+    // after some batches were handed over. One listing of a handle runs at a time.
     [[nodiscard]] virtual std::expected<void, NSError> contentsOfFolderInBatches(
         const FolderHandle& folder, const NSFolderBatchVisitor& visit);
 
@@ -99,7 +97,8 @@ class NSFileManager {
         const FolderHandle& folder, EntryName name);
 
     // As removeItemAtPath("handle path/name"). A folder's contents go relative to descriptors
-    // opened without following links, so nothing swapped below can redirect the removal.
+    // opened without following links, so nothing swapped below can redirect the removal. It
+    // fails at the first entry inside that cannot be removed, with that entry's error.
     [[nodiscard]] virtual std::expected<void, NSError> removeItemInFolder(
         const FolderHandle& folder, EntryName name);
 

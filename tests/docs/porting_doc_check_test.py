@@ -42,7 +42,7 @@ class PortingDocumentCheckTest(unittest.TestCase):
     def test_each_kind_of_use_is_found_by_what_it_refers_to(self):
         cases = [
             ("a method called through an object", "UIViewController::view"),
-            ("a method of another class of the same name", "EntryName::view"),
+            ("a method of another class of the same name", "UIButton::setTitle"),
             ("a static method", "NSFileManager::defaultManager"),
             ("a method the library overrides", "UIViewController::viewDidLoad"),
             ("a method of an interface the library implements",
@@ -54,7 +54,6 @@ class PortingDocumentCheckTest(unittest.TestCase):
             ("a macro", "dispatch_assert_queue_debug"),
             ("a class made by an implicit conversion", "NSStringFormat"),
             ("a nested class", "MakeOnly::MadeByMake"),
-            ("a conversion", "EntryName::operator std::string_view"),
         ]
         for what, symbol in cases:
             with self.subTest(what):
@@ -64,7 +63,7 @@ class PortingDocumentCheckTest(unittest.TestCase):
         cases = [
             ("the plain C++ of ThreadSafety.h", "Mutex"),
             ("the plain C++ of PassKey.h", "PassKey"),
-            ("std::string's c_str, taken for no platform method of the name", "EntryName::c_str"),
+            ("posix/, which carries over as it is", "EntryName::view"),
             ("the library's own classes", "Zemry"),
         ]
         for what, symbol in cases:
@@ -75,7 +74,7 @@ class PortingDocumentCheckTest(unittest.TestCase):
         self.assertEqual(checker.missing_from(self.document, self.used), {})
         cases = [
             # (taken out, still named: the same member of another class)
-            ("EntryName::view", "UIViewController::view"),
+            ("UIViewController::setTitle", "UIButton::setTitle"),
             ("UILabel::sizeToFit", "UIButton::sizeToFit"),
             ("UIAlertAction::actionWithTitle", "UIAction::actionWithTitle"),
             ("UIViewController::viewDidLoad", None),
@@ -91,13 +90,13 @@ class PortingDocumentCheckTest(unittest.TestCase):
 
     def test_the_command_fails_on_a_document_without_one_member_of_a_class(self):
         with tempfile.NamedTemporaryFile("w", suffix=".md", encoding="utf-8") as document:
-            document.write(without(self.document, "EntryName::view"))
+            document.write(without(self.document, "UIViewController::setTitle"))
             document.flush()
             run = subprocess.run([sys.executable, str(SCRIPT), "--document", document.name],
                                  capture_output=True, text=True, check=False)
         self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
         missing = re.findall(r"^  (\S+)", run.stdout, flags=re.M)
-        self.assertEqual(missing, ["EntryName::view"])
+        self.assertEqual(missing, ["UIViewController::setTitle"])
 
 
 if __name__ == "__main__":
