@@ -12,8 +12,10 @@
 //   log-lines:COUNT:TEXT  call customLog COUNT times, with "%@ %d", the text and 0 to COUNT-1
 //   path            print logFilePath() on a line of its own
 //   await-log:LINES wait until the log file holds that many lines, for 10 seconds at most
+//   idle:SECONDS    wait, and fail when the process's threads used more than a tenth of that
+//                   time on the processor meanwhile (work left spinning)
 // Exit status 0, or 1 when the library or a symbol cannot be loaded, 2 for a bad command, 3 when
-// the log lines did not arrive in time, 4 when a set-up step fails.
+// the log lines did not arrive in time, 4 when a set-up step fails, 5 when the host was not idle.
 
 #include <dlfcn.h>
 #include <grp.h>
@@ -32,6 +34,16 @@
 namespace kelvane {
 
 namespace {
+
+// The processor time that every thread of the process has used so far.
+std::chrono::microseconds processorTime() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto microseconds = [](const timeval& time) {
+        return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
+    };
+    return microseconds(usage.ru_utime) + microseconds(usage.ru_stime);
+}
 
 long lineFeedsIn(const char* path) {
     std::ifstream file(path, std::ios::binary);
@@ -99,6 +111,16 @@ int main(int argc, char** argv) {
         if (command.starts_with("sleep:")) {
             std::this_thread::sleep_for(
                 std::chrono::duration<double>(std::stod(command.substr(6))));
+        } else if (command.starts_with("idle:")) {
+            const std::chrono::duration<double> period(std::stod(command.substr(5)));
+            const auto before = processorTime();
+            std::this_thread::sleep_for(period);
+            const auto used = processorTime() - before;
+            if (used > period / 10) {
+                std::fprintf(stderr, "the host used %lld ms of processor time in %.1f s\n",
+                             static_cast<long long>(used.count() / 1000), period.count());
+                return 5;
+            }
         } else if (command.starts_with("log:")) {
             auto customLog = reinterpret_cast<CustomLog>(dlsym(tweak, "customLog"));
             if (customLog == nullptr) {

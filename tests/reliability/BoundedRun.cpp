@@ -8,7 +8,8 @@
 
 namespace kelvane {
 
-void runBounded(const char* what, std::chrono::seconds deadline, std::function<void()> work) {
+void runBounded(const char* what, std::chrono::seconds deadline, std::function<void()> work,
+                const std::function<void()>& beforeExit) {
     auto finished = std::make_shared<std::promise<void>>();
     std::future<void> done = finished->get_future();
     std::thread([finished, work = std::move(work)] {
@@ -19,6 +20,9 @@ void runBounded(const char* what, std::chrono::seconds deadline, std::function<v
         std::fprintf(stderr, "%s did not finish within %lld s: it blocks\n", what,
                      static_cast<long long>(deadline.count()));
         std::fflush(stderr);
+        if (beforeExit) {
+            beforeExit();
+        }
         std::_Exit(EXIT_FAILURE);
     }
 }
