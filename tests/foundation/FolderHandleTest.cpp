@@ -4,6 +4,7 @@
 
 #include "platform/foundation/FolderHandle.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,13 +14,16 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/NSFileManager.h"
+#include "tests/support/ActingUser.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/UnlistedUser.h"
 
 namespace kelvane {
 
@@ -227,6 +231,75 @@ TEST_F(FolderHandleTest, AFolderWhosePathIsLongerThanTheSystemTakesIsWorkedOnThr
     EXPECT_TRUE(files()->contentsOfFolder(*folder)->empty());
     // The chain goes with its top folder, whose own path is short.
     EXPECT_TRUE(files()->removeItemAtPath(media));
+}
+
+namespace {
+
+// What the by-path calls give for a folder and its entries, made with plain POSIX calls.
+struct ByPath {
+    std::optional<std::vector<std::string>> names;  // none when it cannot be listed
+    bool entryExists;
+    bool entryMeasured;
+    bool subfolderReached;
+
+    static ByPath of(const std::string& folder) {
+        ByPath seen{};
+        if (DIR* listing = ::opendir(folder.c_str())) {
+            seen.names.emplace();
+            while (const dirent* entry = ::readdir(listing)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..") {
+                    seen.names->push_back(name);
+                }
+            }
+            ::closedir(listing);
+        }
+        struct stat status;
+        seen.entryExists = ::access((folder + "/file").c_str(), F_OK) == 0;
+        seen.entryMeasured = ::lstat((folder + "/file").c_str(), &status) == 0;
+        seen.subfolderReached =
+            ::stat((folder + "/sub").c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+        return seen;
+    }
+};
+
+}  // namespace
+
+TEST_F(FolderHandleTest, AHandleNeedsWhatThePathNeedsAndNoMoreWhateverTheFoldersMode) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can act as a user the database does not know";
+    }
+    const std::optional<uid_t> user = unlistedUserId();
+    ASSERT_TRUE(user.has_value());
+    filetree::makeFile(media + "/file", 4);
+    filetree::makeFolder(media + "/sub");
+    handTreeTo(root.path(), *user);
+    // Read but not search, search but not read, neither, and both for comparison.
+    for (mode_t mode : {0444, 0111, 0000, 0555, 0333}) {
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
+        SCOPED_TRACE(std::string("mode ") + octal);
+        ASSERT_EQ(::chmod(media.c_str(), mode), 0);
+        ScopedActingUser host(*user);
+        ASSERT_TRUE(host.acting());
+        const ByPath expected = ByPath::of(media);
+        auto folder = files()->openFolderAtPath(media);
+        ASSERT_TRUE(folder) << folder.error().localizedDescription();
+        auto names = files()->contentsOfFolder(*folder);
+        EXPECT_EQ(names.has_value(), expected.names.has_value());
+        if (names && expected.names) {
+            EXPECT_EQ(sorted(*names), sorted(*expected.names));
+        }
+        if (!names) {
+            EXPECT_TRUE(mentions(names.error(), "Permission denied"));
+        }
+        EXPECT_EQ(files()->fileExistsInFolder(*folder, "file"), expected.entryExists);
+        EXPECT_EQ(files()->attributesOfItemInFolder(*folder, "file").has_value(),
+                  expected.entryMeasured);
+        EXPECT_EQ(files()->openSubfolder(*folder, "sub").has_value(), expected.subfolderReached);
+        EXPECT_EQ(files()->contentsOfDirectoryAtPath(media).has_value(),
+                  expected.names.has_value());
+    }
 }
 
 }  // namespace kelvane
