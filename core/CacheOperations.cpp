@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/DataFolderDiscovery.h"
+#include "core/HeldLogLines.h"
 #include "core/LoggedRemoval.h"
 #include "core/MediaMeasurement.h"
 #include "core/MediaWalk.h"
@@ -67,7 +68,8 @@ class PurgeEveryAccount : public LoggingWalk {
 };
 
 // Measures the first media folder that the walk reaches, batch by batch on the high-priority
-// queue's workers, and ends the walk there.
+// queue's workers, and ends the walk there. The entries' failure lines are written once the
+// folder's listing has ended.
 class MeasureFirstAccount : public LoggingWalk {
   public:
     void visitMediaEntries(const FolderHandle& media, std::span<const EntryName> names) override {
@@ -75,8 +77,7 @@ class MeasureFirstAccount : public LoggingWalk {
             *files_, media, names, dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_HIGH, 0),
             [this](EntryName /*name*/, const std::expected<NSFileAttributes, NSError>& attributes) {
                 if (!attributes) {
-                    customLog("Failed to get file attributes: %@",
-                              attributes.error().localizedDescription().c_str());
+                    attributeFailures_.hold(attributes.error().localizedDescription());
                     return;
                 }
                 total_ += attributes->fileSize.value_or(0);
@@ -84,11 +85,13 @@ class MeasureFirstAccount : public LoggingWalk {
     }
 
     void mediaListingFailed(const NSError& error) override {
+        attributeFailures_.drop();
         LoggingWalk::mediaListingFailed(error);
         total_ = 0;
     }
 
     bool mediaFolderListed(const FolderHandle& /*media*/) override {
+        attributeFailures_.write();
         mediaTotal = total_;
         return false;
     }
@@ -104,6 +107,7 @@ class MeasureFirstAccount : public LoggingWalk {
   private:
     std::shared_ptr<NSFileManager> files_ = NSFileManager::defaultManager();
     uint64_t total_ = 0;
+    HeldLogLines attributeFailures_{"Failed to get file attributes: %@"};
 };
 
 }  // namespace

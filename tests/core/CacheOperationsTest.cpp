@@ -15,6 +15,7 @@
 #include "tests/support/FaultInjectingFileManager.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/LogSandboxTest.h"
+#include "tests/support/ScopedDefaultFileManager.h"
 #include "tests/support/TelegramData.h"
 
 namespace kelvane {
@@ -257,6 +258,57 @@ TEST_F(CacheOperationsTest, ALargeFolderIsMeasuredByWorkersWithFailureLinesInLis
     }
     EXPECT_EQ(operations.getTotalCacheString(), operations.formatSize(static_cast<int64_t>(total)));
     EXPECT_EQ(messages(), expected);
+}
+
+// Hands over the first batch of the media folder's listing and then fails it, as a read that
+// fails part-way does; the attributes of the entries named in `vanished` cannot be read.
+class ListingFailsPartWay : public FaultInjectingFileManager {
+  public:
+    explicit ListingFailsPartWay(std::string media) : media_(std::move(media)) {}
+
+    std::expected<void, NSError> contentsOfFolderInBatches(
+        const FolderHandle& folder, const NSFolderBatchVisitor& visit) override {
+        if (folder.path() != media_) {
+            return FaultInjectingFileManager::contentsOfFolderInBatches(folder, visit);
+        }
+        auto firstBatch = FaultInjectingFileManager::contentsOfFolderInBatches(
+            folder, [&visit](std::span<const EntryName> names) {
+                (void)visit(names);
+                return false;
+            });
+        if (!firstBatch) {
+            return firstBatch;
+        }
+        return std::unexpected(NSError::posix(EIO, "list the folder", media_));
+    }
+
+  private:
+    std::string media_;
+};
+
+TEST_F(CacheOperationsTest, AListingThatFailsPartWayWritesNoneOfItsAttributeFailures) {
+    auto [first, second] = twoAccountsInListingOrder();
+    for (const std::string& account : {first, second}) {
+        data.addMedia(account, "telegram-cloud-document-1", 10);
+        data.addMedia(account, "telegram-cloud-document-2", 20);
+    }
+    auto files = std::make_shared<ListingFailsPartWay>(data.mediaFolder(first));
+    for (const std::string& account : {first, second}) {
+        files->fail(Call::Attributes, data.mediaFolder(account) + "/telegram-cloud-document-1",
+                    EIO);
+    }
+    ScopedDefaultFileManager inForce(files);
+    // The first account's listing fails after its one batch: its failure line goes, the
+    // second account is measured, and its failure line is written once its listing has ended.
+    EXPECT_EQ(operations.getTotalCacheString(), operations.formatSize(20));
+    const std::string failed = data.mediaFolder(second) + "/telegram-cloud-document-1";
+    EXPECT_EQ(
+        messages(),
+        (Lines{"Failed to read media folder: " +
+                   NSError::posix(EIO, "list the folder", data.mediaFolder(first))
+                       .localizedDescription(),
+               "Failed to get file attributes: " +
+                   NSError::posix(EIO, "read the attributes of", failed).localizedDescription()}));
 }
 
 // The manual purge
