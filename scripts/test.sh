@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds the project and runs every test, and proves it under the
 # sanitizers and the fuzzers, each stage with its preset of CMakePresets.json:
-#   plain  build/       the whole suite;
-#   fuzz   build-fuzz/  each fuzz target for 45 s on its corpus, built with clang 19
-#                       (scripts/fuzz.sh);
-#   asan   build-asan/  the whole suite under AddressSanitizer, LeakSanitizer and
-#                       UndefinedBehaviorSanitizer;
-#   tsan   build-tsan/  the tests labelled "concurrency" (tests/CMakeLists.txt) under
-#                       ThreadSanitizer.
+#   plain     build/           the whole suite;
+#   fuzz      build-fuzz/      each fuzz target for 45 s on its corpus, built with clang 19
+#                              (scripts/fuzz.sh);
+#   asan      build-asan/      the whole suite under AddressSanitizer, LeakSanitizer and
+#                              UndefinedBehaviorSanitizer;
+#   tsan      build-tsan/      the tests labelled "concurrency" (tests/CMakeLists.txt) under
+#                              ThreadSanitizer;
+#   portable  build-portable/  the tests labelled "unit" and "reliability", with folders listed
+#                              through fdopendir and readdir, as systems without Linux's
+#                              getdents64 list them.
 # Every sanitizer report ends its process with a failure (the test presets set the options), so
 # the test that triggers one fails. A failing stage does not stop the later ones; the run ends
 # with one line per stage, its result and its time, then the total, and fails when any stage
@@ -58,6 +61,7 @@ else
 fi
 run_stage asan cmake --workflow --preset asan
 run_stage tsan cmake --workflow --preset tsan
+run_stage portable cmake --workflow --preset portable
 
 echo
 echo "Summary:"
