@@ -269,11 +269,19 @@ class Removal {
             // Listed as a folder but something else now (a link, say): it goes as it is, never
             // followed.
             const int fd = levels_[depth].folder->descriptor();
-            if ((errno == ENOTDIR || errno == ELOOP) &&
-                (::unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT)) {
+            if (errno == ENOTDIR || errno == ELOOP) {
+                if (::unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT) {
+                    return std::nullopt;
+                }
+                return failure(errno, depth, name);
+            }
+            // A folder that cannot be opened (one that may not be read, say) may still be empty,
+            // and then goes; otherwise the open's error says why it stays.
+            const int openError = errno;
+            if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) {
                 return std::nullopt;
             }
-            return failure(errno, depth, name);
+            return failure(openError, depth, name);
         }
         auto stream = DirectoryStream::open(std::move(opened));
         if (!stream) {

@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include "tests/support/ActingUser.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/UnlistedUser.h"
 
 namespace kelvane {
 
@@ -126,6 +129,30 @@ TEST_F(NSFileManagerTest, RemovingAFolderNestedTenThousandDeepSucceeds) {
     ::close(fd);
     ASSERT_TRUE(files()->removeItemAtPath(root / "deep"));
     EXPECT_FALSE(filetree::exists(root / "deep"));
+}
+
+TEST_F(NSFileManagerTest, AFolderThatMayNotBeReadGoesWhenEmptyAndStopsTheRemovalWhenNot) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can act as a user the database does not know";
+    }
+    const std::optional<uid_t> user = unlistedUserId();
+    ASSERT_TRUE(user.has_value());
+    filetree::makeFolder(root / "emptied/unreadable");
+    filetree::makeFile(root / "emptied/file");
+    filetree::makeFile(root / "stuck/unreadable/inner");
+    handTreeTo(root.path(), *user);
+    for (const char* folder : {"emptied/unreadable", "stuck/unreadable"}) {
+        ASSERT_EQ(::chmod((root / folder).c_str(), 0333), 0);
+    }
+    ScopedActingUser host(*user);
+    ASSERT_TRUE(host.acting());
+    EXPECT_TRUE(files()->removeItemAtPath(root / "emptied"));
+    auto stuck = files()->removeItemAtPath(root / "stuck");
+    ASSERT_FALSE(stuck);
+    EXPECT_EQ(stuck.error().localizedDescription(),
+              "Could not remove \u201C" + root / "stuck/unreadable" + "\u201D: Permission denied.");
+    EXPECT_FALSE(filetree::exists(root / "emptied"));
+    EXPECT_TRUE(filetree::exists(root / "stuck/unreadable/inner"));
 }
 
 TEST_F(NSFileManagerTest, RemovingOddItemsRemovesThemWithoutOpeningThem) {
