@@ -87,11 +87,13 @@ class Generator {
         return tree_.entries.back();
     }
 
-    // Permission bits, the immutable flag or another owner, now and then.
-    void harden(Entry& entry, unsigned chance) {
-        if (entry.kind == Kind::folder && random_.percent(chance)) {
+    // Permission bits, the immutable flag or another owner, now and then; the folders on the way
+    // to the media, which decide what a walk can reach, get permission bits more often.
+    void harden(Entry& entry, unsigned chance, unsigned modeChance = 0) {
+        modeChance = std::max(chance, modeChance);
+        if (entry.kind == Kind::folder && random_.percent(modeChance)) {
             entry.mode = kFolderModes[random_.below(std::size(kFolderModes))];
-        } else if (entry.kind == Kind::file && random_.percent(chance)) {
+        } else if (entry.kind == Kind::file && random_.percent(modeChance)) {
             entry.mode = kFileModes[random_.below(std::size(kFileModes))];
         }
         if (!powers_.root) {
@@ -187,7 +189,7 @@ class Generator {
 
     void addBase(const std::string& base) {
         Entry& folder = add(base, Kind::folder);
-        harden(folder, 10);
+        harden(folder, 6, 25);
         const std::size_t accounts = random_.percent(5) ? 0 : 1 + random_.below(5);
         for (std::size_t index = 0; index < accounts; ++index) {
             std::string name = index == 0 && random_.percent(5)
@@ -214,7 +216,7 @@ class Generator {
         const std::string account = base + "/" + name;
         const std::size_t kind = random_.below(100);
         if (kind < 80) {
-            harden(add(account, Kind::folder), 8);
+            harden(add(account, Kind::folder), 6, 15);
             addPostbox(account);
         } else if (kind < 85) {
             add(account, Kind::file).size = random_.below(100);
@@ -244,7 +246,7 @@ class Generator {
         const std::string postbox = account + "/postbox";
         const std::size_t kind = random_.below(100);
         if (kind < 78) {
-            harden(add(postbox, Kind::folder), 8);
+            harden(add(postbox, Kind::folder), 6, 15);
             addMedia(postbox);
         } else if (kind < 83) {
             return;
@@ -268,7 +270,7 @@ class Generator {
         const std::string media = postbox + "/media";
         const std::size_t kind = random_.below(100);
         if (kind < 76) {
-            harden(add(media, Kind::folder), 8);
+            harden(add(media, Kind::folder), 6, 20);
             addMediaEntries(media);
         } else if (kind < 80) {
             return;
