@@ -15,6 +15,8 @@
 
 #include "tests/reliability/TreeWalker.h"
 
+namespace kelvane {
+
 namespace hostiletree {
 namespace {
 
@@ -686,3 +688,5 @@ std::string describe(const Tree& tree) {
 }
 
 }  // namespace hostiletree
+
+}  // namespace kelvane

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvane {
+
 namespace hostiletree {
 
 enum class Kind { file, folder, link, fifo, socket };
@@ -68,3 +70,5 @@ std::string describe(const Tree& tree);
 std::string printable(const std::string& text);
 
 }  // namespace hostiletree
+
+}  // namespace kelvane

@@ -18,6 +18,8 @@
 #include "tests/support/Subprocess.h"
 #include "tests/support/TemporaryFolder.h"
 
+namespace kelvane {
+
 using hostiletree::Tree;
 using Snapshot = std::map<std::string, std::string>;
 
@@ -520,3 +522,5 @@ std::string describe(const std::vector<Difference>& differences) {
     }
     return text;
 }
+
+}  // namespace kelvane

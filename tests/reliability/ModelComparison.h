@@ -15,6 +15,8 @@
 #include "tests/reliability/HostileTree.h"
 #include "tests/reliability/Prediction.h"
 
+namespace kelvane {
+
 struct ModelSetup {
     std::string walkHost;   // tests/reliability/WalkHost.cpp
     std::string walkModel;  // tests/reliability/WalkModelMain.cpp
@@ -59,3 +61,5 @@ hostiletree::Tree shrink(const hostiletree::Tree& tree, WalkOperation operation,
 
 // The differences, one a paragraph, for a report.
 std::string describe(const std::vector<Difference>& differences);
+
+}  // namespace kelvane

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+namespace kelvane {
+
 // One record a line: "line HEX", "failure HEX ERRORS" (error numbers joined by ",", or "-"),
 // "failed-removal HEX", "size HEX", "total NUMBER".
 
@@ -102,3 +104,5 @@ std::optional<Prediction> predictionFromText(const std::string& text) {
     }
     return prediction;
 }
+
+}  // namespace kelvane

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvane {
+
 enum class WalkOperation { automaticPurge, manualPurge, sizeReport };
 
 // A log line: the message `text`, or, for a failed call, `text` followed by a description of the
@@ -42,3 +44,5 @@ std::optional<Prediction> predictionFromText(const std::string& text);
 // A text as hexadecimal digits, and back: names hold any byte but NUL and "/".
 std::string toHex(const std::string& text);
 std::optional<std::string> fromHex(const std::string& hex);
+
+}  // namespace kelvane

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kelvane {
+
 namespace treewalker {
 namespace {
 
@@ -183,3 +185,5 @@ void removeTree(const std::string& root) {
 }
 
 }  // namespace treewalker
+
+}  // namespace kelvane

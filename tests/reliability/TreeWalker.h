@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+namespace kelvane {
+
 namespace treewalker {
 
 // Called for each entry below the root, before the walk enters it when it is a folder (so the
@@ -35,3 +37,5 @@ void removeTree(const std::string& root);
 int setImmutable(int folder, const char* name, bool immutable);
 
 }  // namespace treewalker
+
+}  // namespace kelvane

@@ -37,6 +37,8 @@
 
 using namespace std::chrono_literals;
 
+namespace kelvane {
+
 namespace {
 
 struct ThreadState {
@@ -154,6 +156,10 @@ bool becomeUser(const char* argument) {
 }
 
 }  // namespace
+
+}  // namespace kelvane
+
+using namespace kelvane;
 
 int main(int argc, char** argv) {
     int next = 1;

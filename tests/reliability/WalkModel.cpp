@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kelvane {
+
 namespace {
 
 // The data folder's places under the home folder, in the order they are tried. The host has no
@@ -309,3 +311,5 @@ class Walk {
 Prediction runWalkModel(WalkOperation operation, const std::string& home) {
     return Walk(operation, home).run();
 }
+
+}  // namespace kelvane

@@ -10,4 +10,8 @@
 
 #include "tests/reliability/Prediction.h"
 
+namespace kelvane {
+
 Prediction runWalkModel(WalkOperation operation, const std::string& home);
+
+}  // namespace kelvane

@@ -13,6 +13,8 @@
 
 #include "tests/reliability/WalkModel.h"
 
+using namespace kelvane;
+
 int main(int argc, char** argv) {
     int next = 1;
     if (next < argc && std::strncmp(argv[next], "user:", 5) == 0) {

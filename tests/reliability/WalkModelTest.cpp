@@ -28,6 +28,8 @@
 #include "tests/support/CaseName.h"
 #include "tests/support/UnlistedUser.h"
 
+namespace kelvane {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -230,3 +232,5 @@ TEST(WalkModelSoak, FreshSeedsUntilTheTimeIsUp) {
 }
 
 }  // namespace
+
+}  // namespace kelvane
