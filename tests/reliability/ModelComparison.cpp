@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <numeric>
@@ -238,14 +239,30 @@ class Comparison {
     }
 
     // The model's paths name its own copy: they are compared as paths of the library's.
-    void inLibraryHome(Prediction& prediction) const {
+    void inLibraryHome(Prediction& prediction) {
         for (PredictedLine& line : prediction.lines) {
             replaceAll(line.text, modelHome_, libraryHome_);
         }
-        for (std::string& path : prediction.failedRemovals) {
-            path = path.substr(modelHome_.size() + 1);
+        for (const std::string& path : prediction.failedRemovals) {
+            failedRemovals_.push_back(whereItLies(path));
         }
-        failedRemovals_ = prediction.failedRemovals;
+    }
+
+    // The path, relative to the model's home, of the entry a failed removal left: the path the
+    // walk reached it by may lead through a link (a linked account or media folder), and the
+    // snapshots name entries where they lie.
+    std::string whereItLies(const std::string& path) const {
+        const std::size_t slash = path.rfind('/');
+        char* folder = ::realpath(path.substr(0, slash).c_str(), nullptr);
+        char* home = ::realpath(modelHome_.c_str(), nullptr);
+        std::string lies = path.substr(modelHome_.size() + 1);
+        if (folder != nullptr && home != nullptr &&
+            std::string(folder).starts_with(std::string(home) + "/")) {
+            lies = std::string(folder + std::strlen(home) + 1) + path.substr(slash);
+        }
+        std::free(folder);
+        std::free(home);
+        return lies;
     }
 
     bool checkTheHostEnded(const SubprocessResult& result) {
@@ -397,7 +414,7 @@ class Comparison {
     const ModelSetup& setup_;
     std::string libraryHome_;
     std::string modelHome_;
-    mutable std::vector<std::string> failedRemovals_;
+    std::vector<std::string> failedRemovals_;
     std::vector<Difference> differences_;
 };
 
