@@ -54,10 +54,19 @@ constexpr const char* kLookalikes[] = {"Telegram-cloud-document",
                                        "local-video.mp4",
                                        "cache"};
 // Ends of names that file tools trip over: line breaks, bytes that are not UTF-8, a sequence cut
-// short, printf conversions, spaces, control characters, a Unicode line separator.
-constexpr const char* kOddEndings[] = {"\n",        "-line\nfeed",   "-carriage\rreturn",
-                                       "-\xff\xfe", "-cut-\xe2\x82", "-%s%n%@%99d",
-                                       " spaced ",  "-\x01\x1b[31m", "-\xe2\x80\xa8sep"};
+// short, printf conversions, spaces, control characters, Unicode line ends, a backslash before
+// a letter that would read as an escape.
+constexpr const char* kOddEndings[] = {"\n",
+                                       "-line\nfeed",
+                                       "-carriage\rreturn",
+                                       "-\xff\xfe",
+                                       "-cut-\xe2\x82",
+                                       "-%s%n%@%99d",
+                                       " spaced ",
+                                       "-\x01\x1b[31m",
+                                       "-\xe2\x80\xa8sep",
+                                       "-\x0b\x0c-\xc2\x85nel",
+                                       "-back\\n-slash"};
 
 constexpr mode_t kFolderModes[] = {0555, 0444, 0000, 0111, 0333, 0700, 0311, 01777};
 constexpr mode_t kFileModes[] = {0000, 0444, 0200, 0600, 0755};

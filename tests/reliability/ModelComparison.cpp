@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "core/CacheOperations.h"
 #include "platform/foundation/NSString.h"
@@ -38,9 +39,33 @@ constexpr int kIdleRunningLooks = 5;
 // How many lines of one kind a report shows.
 constexpr std::size_t kShownLines = 12;
 
-// The message as the log writes it: bytes that are not UTF-8 become U+FFFD.
-std::string loggedForm(const std::string& message) {
-    return replacingInvalidUTF8(message);
+// The message with its line breaks escaped, as a log that keeps one message to a line writes
+// it: a backslash and "n", "r", "v", "f", "u0085", "u2028" or "u2029"; a backslash doubled.
+std::string withLineBreaksEscaped(const std::string& message) {
+    static const std::pair<std::string_view, std::string_view> kEscapes[] = {
+        {"\n", "\\n"},  {"\r", "\\r"},         {"\v", "\\v"},         {"\f", "\\f"},
+        {"\\", "\\\\"}, {"\u0085", "\\u0085"}, {"\u2028", "\\u2028"}, {"\u2029", "\\u2029"}};
+    std::string escaped;
+    for (std::size_t at = 0; at < message.size();) {
+        const std::string_view rest = std::string_view(message).substr(at);
+        auto escape =
+            std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                         [rest](const auto& pair) { return rest.starts_with(pair.first); });
+        if (escape == std::end(kEscapes)) {
+            escaped += message[at++];
+        } else {
+            escaped += escape->second;
+            at += escape->first.size();
+        }
+    }
+    return escaped;
+}
+
+// The message as the log writes it: bytes that are not UTF-8 become U+FFFD, and its line breaks
+// are written as they are or, by a log that keeps one message to a line, escaped.
+std::vector<std::string> loggedForms(const std::string& message) {
+    const std::string repaired = replacingInvalidUTF8(message);
+    return {repaired, withLineBreaksEscaped(repaired)};
 }
 
 bool startsWithTimestamp(const std::string& line) {
@@ -79,18 +104,25 @@ std::vector<std::string> loggedMessages(const std::string& text) {
 }
 
 bool matches(const PredictedLine& expected, const std::string& logged) {
-    const std::string text = loggedForm(expected.text);
-    if (!expected.failure) {
-        return logged == text;
+    for (const std::string& text : loggedForms(expected.text)) {
+        if (!expected.failure) {
+            if (logged == text) {
+                return true;
+            }
+            continue;
+        }
+        if (!logged.starts_with(text) || logged.size() == text.size()) {
+            continue;
+        }
+        const std::string description = logged.substr(text.size());
+        if (expected.errors.empty() ||
+            std::any_of(expected.errors.begin(), expected.errors.end(), [&](int error) {
+                return description.find(std::strerror(error)) != std::string::npos;
+            })) {
+            return true;
+        }
     }
-    if (!logged.starts_with(text) || logged.size() == text.size()) {
-        return false;
-    }
-    const std::string description = logged.substr(text.size());
-    return expected.errors.empty() ||
-           std::any_of(expected.errors.begin(), expected.errors.end(), [&](int error) {
-               return description.find(std::strerror(error)) != std::string::npos;
-           });
+    return false;
 }
 
 std::string shown(const PredictedLine& line) {
