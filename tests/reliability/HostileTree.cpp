@@ -71,6 +71,9 @@ constexpr const char* kOddEndings[] = {"\n",
 constexpr mode_t kFolderModes[] = {0555, 0444, 0000, 0111, 0333, 0700, 0311, 01777};
 constexpr mode_t kFileModes[] = {0000, 0444, 0200, 0600, 0755};
 
+// Link targets stay far below the longest path the system takes.
+constexpr std::size_t kLongestTarget = 1024;
+
 // The longest name a socket may have here: it is bound as "/proc/self/fd/N/name".
 constexpr std::size_t kLongestSocketName = 80;
 
@@ -375,7 +378,9 @@ class Generator {
             return "~/outside/telegram-cloud-document-folder";
         }
         if (kind < 75) {
-            return "~/" + folders_[random_.below(folders_.size())];
+            // A folder of the tree, but none so deep that its path cannot be a link's target.
+            const std::string& folder = folders_[random_.below(folders_.size())];
+            return folder.size() < kLongestTarget ? "~/" + folder : "~/outside";
         }
         if (kind < 90) {
             return "~/missing";
