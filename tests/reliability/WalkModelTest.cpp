@@ -36,7 +36,7 @@ namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers slow the host several times over: fewer seeds, more time for each walk.
-constexpr uint64_t kSeedDivisor = 4;
+constexpr uint64_t kSeedDivisor = 2;
 constexpr auto kWalkBound = 20s;
 #else
 constexpr uint64_t kSeedDivisor = 1;
@@ -132,8 +132,12 @@ std::string summary(const Outcome& outcome) {
 }
 
 // The outcome's differences, and the tree shrunk to what still shows the first of them.
+// A tree that cannot be built is the generator's fault, not the walk's: it is not shrunk.
 std::string report(const Outcome& outcome, const Environment& environment,
                    std::chrono::seconds shrinkBudget) {
+    if (outcome.differences.front().kind == Difference::Kind::setup) {
+        return summary(outcome) + "\n" + describe(outcome.differences);
+    }
     const hostiletree::Tree tree = hostiletree::generate(outcome.seed, environment.powers);
     const hostiletree::Tree shrunk = shrink(tree, outcome.operation, environment.setup,
                                             outcome.differences.front(), shrinkBudget);
@@ -181,6 +185,126 @@ INSTANTIATE_TEST_SUITE_P(Walks, WalkModelTest,
                                            WalkCase{"ManualPurge", WalkOperation::manualPurge, 96},
                                            WalkCase{"SizeReport", WalkOperation::sizeReport, 96}),
                          CaseName());
+
+// Trees written by hand, each showing one way a walk went wrong before, so that the model test
+// holds them whatever the generator makes of its seeds.
+struct KnownTree {
+    const char* name;
+    bool needsRoot;  // immutable entries, other owners, a host that is not root
+    hostiletree::Tree (*make)();
+};
+
+hostiletree::Entry folder(std::string path, std::optional<mode_t> mode = std::nullopt) {
+    hostiletree::Entry entry;
+    entry.path = std::move(path);
+    entry.kind = hostiletree::Kind::folder;
+    entry.mode = mode;
+    return entry;
+}
+
+hostiletree::Entry file(std::string path, uint64_t size = 0) {
+    hostiletree::Entry entry;
+    entry.path = std::move(path);
+    entry.size = size;
+    return entry;
+}
+
+// The folders down to an account's media folder, and ballast that holds it over the limit.
+std::vector<hostiletree::Entry> account(const std::string& base, const std::string& name,
+                                        std::optional<mode_t> mediaMode = std::nullopt) {
+    const std::string media = base + "/" + name + "/postbox/media";
+    return {folder(base + "/" + name), folder(base + "/" + name + "/postbox"),
+            folder(media, mediaMode), file(media + "/ballast", 150'000'000)};
+}
+
+hostiletree::Tree treeOf(bool unprivilegedHost,
+                         std::initializer_list<std::vector<hostiletree::Entry>> parts) {
+    hostiletree::Tree tree;
+    tree.unprivilegedHost = unprivilegedHost;
+    tree.entries = {folder("Documents"), folder("Documents/telegram-data")};
+    for (const auto& part : parts) {
+        tree.entries.insert(tree.entries.end(), part.begin(), part.end());
+    }
+    return tree;
+}
+
+const std::string kBase = "Documents/telegram-data";
+const std::string kMedia = kBase + "/account-1/postbox/media";
+
+std::vector<hostiletree::Entry> purgeableFiles(const std::string& media, int count) {
+    std::vector<hostiletree::Entry> files;
+    for (int index = 0; index < count; ++index) {
+        files.push_back(file(media + "/telegram-cloud-document-" + std::to_string(index), 10));
+    }
+    return files;
+}
+
+const KnownTree kKnownTrees[] = {
+    {"AnImmutableFileDeepInAPurgeableFolder", true,
+     [] {
+         hostiletree::Entry stuck = file(kMedia + "/telegram-cloud-document-x/inner/stuck", 1);
+         stuck.immutable = true;
+         return treeOf(false, {account(kBase, "account-1"),
+                               purgeableFiles(kMedia, 300),
+                               {folder(kMedia + "/telegram-cloud-document-x"),
+                                folder(kMedia + "/telegram-cloud-document-x/inner"), stuck}});
+     }},
+    {"AFolderOfAnotherUserInAPurgeableFolder", true,
+     [] {
+         hostiletree::Entry theirs = folder(kMedia + "/telegram-cloud-photo-size-x/theirs");
+         theirs.ownedByOtherUser = true;
+         return treeOf(true, {account(kBase, "account-1"),
+                              purgeableFiles(kMedia, 20),
+                              {folder(kMedia + "/telegram-cloud-photo-size-x"), theirs,
+                               file(theirs.path + "/file", 1)}});
+     }},
+    {"ABasePathThatCanBeReadButNotSearched", true,
+     [] {
+         hostiletree::Tree tree = treeOf(
+             true,
+             {account(kBase, "account-1"), account(kBase, "account-2"), purgeableFiles(kMedia, 3)});
+         tree.entries[1].mode = 0444;
+         return tree;
+     }},
+    {"AMediaFolderThatCanBeReadButNotSearched", true,
+     [] {
+         return treeOf(true, {account(kBase, "account-1", 0444), purgeableFiles(kMedia, 3),
+                              account(kBase, "account-2"),
+                              purgeableFiles(kBase + "/account-2/postbox/media", 3)});
+     }},
+    {"PathsLongerThanTheSystemTakes", false,
+     [] {
+         std::vector<hostiletree::Entry> deep{folder(kMedia + "/telegram-cloud-document-deep")};
+         for (int level = 0; level < 30; ++level) {
+             deep.push_back(folder(deep.back().path + "/" + std::string(200, 'd')));
+         }
+         deep.push_back(file(deep.back().path + "/leaf", 1));
+         return treeOf(false, {account(kBase, "account-1"), deep});
+     }},
+};
+
+void PrintTo(const KnownTree& tree, std::ostream* out) {
+    *out << tree.name;
+}
+
+class KnownTreeTest : public ::testing::TestWithParam<KnownTree> {};
+
+TEST_P(KnownTreeTest, EveryWalkDoesWhatTheModelDoes) {
+    if (GetParam().needsRoot && ::geteuid() != 0) {
+        GTEST_SKIP() << "only root makes immutable entries, other owners and hosts of other users";
+    }
+    const std::optional<Environment> found = environment();
+    ASSERT_TRUE(found.has_value()) << "no two user ids free of the user database";
+    const hostiletree::Tree tree = GetParam().make();
+    for (WalkOperation operation :
+         {WalkOperation::automaticPurge, WalkOperation::manualPurge, WalkOperation::sizeReport}) {
+        const std::vector<Difference> differences = compareWithModel(tree, operation, found->setup);
+        EXPECT_TRUE(differences.empty()) << nameOf(operation) << ":\n"
+                                         << describe(differences) << hostiletree::describe(tree);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, KnownTreeTest, ::testing::ValuesIn(kKnownTrees), CaseName());
 
 TEST(WalkModelSoak, FreshSeedsUntilTheTimeIsUp) {
     const char* seconds = std::getenv("KELVANE_SOAK_SECONDS");
