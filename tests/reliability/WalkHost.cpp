@@ -31,9 +31,9 @@
 
 #include "core/AutomaticPurge.h"
 #include "core/CacheOperations.h"
-#include "log/LogQueue.h"
 #include "platform/dispatch/Dispatch.h"
 #include "tests/reliability/Prediction.h"
+#include "tests/support/LogQueueDrain.h"
 
 using namespace std::chrono_literals;
 
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
         } else {
             std::printf("size %s\n", toHex(CacheOperations().getTotalCacheString()).c_str());
         }
-        if (!waitForLogQueue(10s)) {
+        if (!LogQueueDrain::wait(10s)) {
             std::fprintf(stderr, "the log did not take the lines\n");
             std::fflush(nullptr);
             std::_Exit(3);
