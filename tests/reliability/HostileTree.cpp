@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <set>
 
 #include "tests/reliability/TreeWalker.h"
 

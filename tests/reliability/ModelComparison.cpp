@@ -7,9 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <numeric>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string_view>
 
