@@ -60,10 +60,9 @@ std::string withLineBreaksEscaped(const std::string& message) {
 }
 
 // The message as the log writes it: bytes that are not UTF-8 become U+FFFD, and its line breaks
-// are written as they are or, by a log that keeps one message to a line, escaped.
-std::vector<std::string> loggedForms(const std::string& message) {
-    const std::string repaired = replacingInvalidUTF8(message);
-    return {repaired, withLineBreaksEscaped(repaired)};
+// are escaped, so that one message is one line.
+std::string loggedForm(const std::string& message) {
+    return withLineBreaksEscaped(replacingInvalidUTF8(message));
 }
 
 bool startsWithTimestamp(const std::string& line) {
@@ -81,7 +80,8 @@ bool startsWithTimestamp(const std::string& line) {
 }
 
 // The messages of a log file, oldest first. Each line is "yyyy-MM-dd HH:mm:ss - " and the
-// message; a message that holds a line feed goes on up to the next line with a timestamp.
+// message; a line without a timestamp (a line break that was not escaped) is a message of its
+// own, which no prediction matches.
 std::vector<std::string> loggedMessages(const std::string& text) {
     std::vector<std::string> messages;
     std::size_t start = 0;
@@ -91,36 +91,25 @@ std::vector<std::string> loggedMessages(const std::string& text) {
             end = text.size();
         }
         const std::string line = text.substr(start, end - start);
-        if (startsWithTimestamp(line) || messages.empty()) {
-            messages.push_back(startsWithTimestamp(line) ? line.substr(22) : line);
-        } else {
-            messages.back() += "\n" + line;
-        }
+        messages.push_back(startsWithTimestamp(line) ? line.substr(22) : line);
         start = end + 1;
     }
     return messages;
 }
 
 bool matches(const PredictedLine& expected, const std::string& logged) {
-    for (const std::string& text : loggedForms(expected.text)) {
-        if (!expected.failure) {
-            if (logged == text) {
-                return true;
-            }
-            continue;
-        }
-        if (!logged.starts_with(text) || logged.size() == text.size()) {
-            continue;
-        }
-        const std::string description = logged.substr(text.size());
-        if (expected.errors.empty() ||
-            std::any_of(expected.errors.begin(), expected.errors.end(), [&](int error) {
-                return description.find(std::strerror(error)) != std::string::npos;
-            })) {
-            return true;
-        }
+    const std::string text = loggedForm(expected.text);
+    if (!expected.failure) {
+        return logged == text;
     }
-    return false;
+    if (!logged.starts_with(text) || logged.size() == text.size()) {
+        return false;
+    }
+    const std::string description = logged.substr(text.size());
+    return expected.errors.empty() ||
+           std::any_of(expected.errors.begin(), expected.errors.end(), [&](int error) {
+               return description.find(std::strerror(error)) != std::string::npos;
+           });
 }
 
 std::string shown(const PredictedLine& line) {
