@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "log/CustomLogFormat.h"
-#include "log/FormatSpecifier.h"
+#include "log/FormatConversion.h"
 #include "platform/foundation/NSString.h"
 
 namespace kelvane {
@@ -201,10 +201,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         reference += pattern.substr(index, percent - index);
-        const FormatSpecifier specifier = FormatSpecifier::parse(pattern, percent);
+        const FormatConversion conversion = FormatConversion::parse(pattern, percent);
         const std::string_view text =
-            std::string_view(pattern).substr(percent, specifier.end() - percent);
-        if (!specifier.wellFormed()) {
+            std::string_view(pattern).substr(percent, conversion.end() - percent);
+        if (!conversion.wellFormed()) {
             comparable = false;  // copied literally, where printf may read it otherwise
         } else {
             std::optional<Conversion> conversion = conversionOf(text);
@@ -216,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             comparable =
                 comparable && conversion->comparable && !asksForMorePaddingThanTheCap(text);
         }
-        index = specifier.end();
+        index = conversion.end();
     }
     if (kinds.size() > kMostValues) {
         return 0;

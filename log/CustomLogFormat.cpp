@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "log/FormatSpecifier.h"
+#include "log/FormatConversion.h"
 
 namespace kelvane {
 
@@ -22,14 +22,14 @@ std::string customLogMessage(const char* format, va_list arguments) {
             break;
         }
         text.append(pattern.substr(index, percent - index));
-        const FormatSpecifier specifier = FormatSpecifier::parse(pattern, percent);
-        if (specifier.wellFormed()) {
-            specifier.append(text, &remaining);
+        const FormatConversion conversion = FormatConversion::parse(pattern, percent);
+        if (conversion.wellFormed()) {
+            conversion.append(text, &remaining);
         } else {
             // Copied as it stands up to where it goes wrong; the format goes on from there.
-            text.append(pattern.substr(percent, specifier.end() - percent));
+            text.append(pattern.substr(percent, conversion.end() - percent));
         }
-        index = specifier.end();
+        index = conversion.end();
     }
     va_end(remaining);
     return text;

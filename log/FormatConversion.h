@@ -11,10 +11,10 @@
 
 namespace kelvane {
 
-class FormatSpecifier {
+class FormatConversion {
   public:
     // Parses the conversion whose "%" stands at `start`.
-    static FormatSpecifier parse(std::string_view format, size_t start);
+    static FormatConversion parse(std::string_view format, size_t start);
 
     // False when the conversion is malformed or cut off by the end of the format.
     bool wellFormed() const { return argument_.has_value(); }
@@ -57,7 +57,7 @@ class FormatSpecifier {
 
     // The conversion handed to snprintf: "%", flags, "*", optionally ".*", length,
     // conversion.
-    std::string printfSpecification(bool leftAligned, bool withPrecision) const;
+    std::string printfDirective(bool leftAligned, bool withPrecision) const;
 
     template <typename T>
     void appendValue(std::string& text, int width, bool leftAligned, int precision, T value) const;
@@ -69,7 +69,7 @@ class FormatSpecifier {
     bool hasPrecision_ = false;
     int precision_ = 0;
     std::string_view length_;  // a constant: "hh", "l", ...
-    char conversion_ = '\0';
+    char conversionCharacter_ = '\0';
     std::optional<Argument> argument_;
     size_t end_ = 0;
 };

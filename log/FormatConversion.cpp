@@ -1,4 +1,4 @@
-#include "log/FormatSpecifier.h"
+#include "log/FormatConversion.h"
 
 #include <algorithm>
 #include <climits>
@@ -44,61 +44,61 @@ std::string_view parseLength(std::string_view format, size_t& index) {
 
 }  // namespace
 
-FormatSpecifier FormatSpecifier::parse(std::string_view format, size_t start) {
-    FormatSpecifier specifier;
+FormatConversion FormatConversion::parse(std::string_view format, size_t start) {
+    FormatConversion conversion;
     size_t index = start + 1;
     auto at = [&format](size_t position) {
         return position < format.size() ? format[position] : '\0';
     };
 
     if (at(index) == '%') {
-        specifier.conversion_ = '%';
-        specifier.argument_ = Argument::None;
-        specifier.end_ = index + 1;
-        return specifier;
+        conversion.conversionCharacter_ = '%';
+        conversion.argument_ = Argument::None;
+        conversion.end_ = index + 1;
+        return conversion;
     }
 
     while (index < format.size() && kFlags.find(format[index]) != std::string_view::npos) {
-        if (specifier.flags_.find(format[index]) == std::string::npos) {
-            specifier.flags_ += format[index];
+        if (conversion.flags_.find(format[index]) == std::string::npos) {
+            conversion.flags_ += format[index];
         }
         ++index;
     }
 
     if (at(index) == '*') {
-        specifier.widthFromArgument_ = true;
+        conversion.widthFromArgument_ = true;
         ++index;
     } else {
-        specifier.width_ = parseNumber(format, index);
+        conversion.width_ = parseNumber(format, index);
     }
 
     if (at(index) == '.') {
-        specifier.hasPrecision_ = true;
+        conversion.hasPrecision_ = true;
         ++index;
         if (at(index) == '*') {
-            specifier.precisionFromArgument_ = true;
+            conversion.precisionFromArgument_ = true;
             ++index;
         } else {
-            specifier.precision_ = parseNumber(format, index);
+            conversion.precision_ = parseNumber(format, index);
         }
     }
 
-    specifier.length_ = parseLength(format, index);
+    conversion.length_ = parseLength(format, index);
 
-    specifier.end_ = index;
+    conversion.end_ = index;
     if (index >= format.size()) {
-        return specifier;
+        return conversion;
     }
-    specifier.conversion_ = format[index];
-    specifier.argument_ = argumentFor(specifier.length_, specifier.conversion_);
-    if (specifier.argument_) {
-        specifier.end_ = index + 1;
+    conversion.conversionCharacter_ = format[index];
+    conversion.argument_ = argumentFor(conversion.length_, conversion.conversionCharacter_);
+    if (conversion.argument_) {
+        conversion.end_ = index + 1;
     }
-    return specifier;
+    return conversion;
 }
 
-std::optional<FormatSpecifier::Argument> FormatSpecifier::argumentFor(std::string_view length,
-                                                                      char conversion) {
+std::optional<FormatConversion::Argument> FormatConversion::argumentFor(std::string_view length,
+                                                                        char conversion) {
     // The argument of an integer conversion by its length modifier: the signed one for "d" and
     // "i", the unsigned one for the others.
     struct IntegerArguments {
@@ -182,33 +182,32 @@ std::optional<FormatSpecifier::Argument> FormatSpecifier::argumentFor(std::strin
     return std::nullopt;
 }
 
-std::string FormatSpecifier::printfSpecification(bool leftAligned, bool withPrecision) const {
-    std::string specification = "%" + flags_;
+std::string FormatConversion::printfDirective(bool leftAligned, bool withPrecision) const {
+    std::string directive = "%" + flags_;
     if (leftAligned && flags_.find('-') == std::string::npos) {
-        specification += '-';
+        directive += '-';
     }
-    specification += '*';
+    directive += '*';
     if (withPrecision) {
-        specification += ".*";
+        directive += ".*";
     }
-    specification += length_;
-    specification += conversion_ == '@' ? 's' : conversion_;
-    return specification;
+    directive += length_;
+    directive += conversionCharacter_ == '@' ? 's' : conversionCharacter_;
+    return directive;
 }
 
-// Each specification is built from a parsed conversion and matched with an argument of the type
+// Each directive is built from a parsed conversion and matched with an argument of the type
 // that conversion names, which the compiler cannot check for a format that is not a literal.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <typename T>
-void FormatSpecifier::appendValue(std::string& text, int width, bool leftAligned, int precision,
-                                  T value) const {
-    const std::string specification = printfSpecification(leftAligned, precision >= 0);
+void FormatConversion::appendValue(std::string& text, int width, bool leftAligned, int precision,
+                                   T value) const {
+    const std::string directive = printfDirective(leftAligned, precision >= 0);
     auto print = [&](char* destination, size_t size) {
         return precision >= 0
-                   ? std::snprintf(destination, size, specification.c_str(), width, precision,
-                                   value)
-                   : std::snprintf(destination, size, specification.c_str(), width, value);
+                   ? std::snprintf(destination, size, directive.c_str(), width, precision, value)
+                   : std::snprintf(destination, size, directive.c_str(), width, value);
     };
     char buffer[256];
     const int length = print(buffer, sizeof buffer);
@@ -228,7 +227,7 @@ void FormatSpecifier::appendValue(std::string& text, int width, bool leftAligned
 }
 #pragma GCC diagnostic pop
 
-void FormatSpecifier::append(std::string& text, va_list* arguments) const {
+void FormatConversion::append(std::string& text, va_list* arguments) const {
     if (!argument_) {
         return;
     }
