@@ -201,10 +201,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         reference += pattern.substr(index, percent - index);
-        const FormatConversion conversion = FormatConversion::parse(pattern, percent);
+        const FormatConversion parsed = FormatConversion::parse(pattern, percent);
         const std::string_view text =
-            std::string_view(pattern).substr(percent, conversion.end() - percent);
-        if (!conversion.wellFormed()) {
+            std::string_view(pattern).substr(percent, parsed.end() - percent);
+        if (!parsed.wellFormed()) {
             comparable = false;  // copied literally, where printf may read it otherwise
         } else {
             std::optional<Conversion> conversion = conversionOf(text);
@@ -216,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             comparable =
                 comparable && conversion->comparable && !asksForMorePaddingThanTheCap(text);
         }
-        index = conversion.end();
+        index = parsed.end();
     }
     if (kinds.size() > kMostValues) {
         return 0;
