@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "appdata/DataFolderLayout.h"
 
 namespace kelvane {
 
@@ -58,6 +62,29 @@ TEST(PurgeListTest, ManyNamesSpanBlocksAndReadBackOnSeveralThreadsAtOnce) {
     other.join();
     EXPECT_EQ(first, names);
     EXPECT_EQ(second, names);
+}
+
+TEST(PurgeListTest, ACursorMadeAtAPositionReadsOnFromThatName) {
+    PurgeList list;
+    std::vector<std::string> names;
+    // Names of every prefix and of varied lengths, so that the blocks fill unevenly.
+    for (int i = 0; i < 5'000; ++i) {
+        names.push_back(std::string(kPurgeablePrefixes[i % 3]) + std::string(i % 300, 'n') +
+                        std::to_string(i));
+        ASSERT_TRUE(list.addIfPurgeable(names.back()));
+    }
+    const std::size_t mark = PurgeList::kMarkedPositions;
+    for (std::size_t index : {std::size_t{0}, std::size_t{1}, mark - 1, mark, mark + 1, 3 * mark,
+                              3 * mark + 17, names.size() - 1, names.size(), names.size() + 9}) {
+        PurgeList::Cursor cursor(list, index);
+        std::vector<std::string> read;
+        while (std::optional<EntryName> name = cursor.next()) {
+            read.emplace_back(name->view());
+        }
+        const std::vector<std::string> rest(names.begin() + std::min(index, names.size()),
+                                            names.end());
+        EXPECT_EQ(read, rest) << "from " << index;
+    }
 }
 
 }  // namespace kelvane
