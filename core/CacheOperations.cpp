@@ -39,8 +39,9 @@ class LoggingWalk : public MediaWalkVisitor {
     }
 };
 
-// Keeps the purgeable names of each media folder as its listing comes in, then removes them one
-// by one, logging each removal and each failure with the entry's path.
+// Keeps the purgeable names of each media folder as its listing comes in, then removes them,
+// logging each removal and each failure with the entry's path in list order. One pacing serves
+// every account, so a log found stuck in one is not waited for again in the next.
 class PurgeEveryAccount : public LoggingWalk {
   public:
     void visitMediaEntries(const FolderHandle& /*media*/,
@@ -57,7 +58,7 @@ class PurgeEveryAccount : public LoggingWalk {
 
     bool mediaFolderListed(const FolderHandle& media) override {
         removeAndLogEach(*files_, media, purgeList_,
-                         dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0));
+                         dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), pacing_);
         purgeList_.clear();
         return true;
     }
@@ -65,6 +66,7 @@ class PurgeEveryAccount : public LoggingWalk {
   private:
     std::shared_ptr<NSFileManager> files_ = NSFileManager::defaultManager();
     PurgeList purgeList_;
+    LogPacing pacing_;
 };
 
 // Measures the first media folder that the walk reaches, batch by batch on the high-priority

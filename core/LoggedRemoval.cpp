@@ -1,126 +1,185 @@
 #include "core/LoggedRemoval.h"
 
-#include <array>
-#include <chrono>
-#include <deque>
-#include <future>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "log/DiagnosticLog.h"
-#include "log/LogQueue.h"
-#include "platform/dispatch/DispatchApply.h"
+#include "platform/ThreadSafety.h"
 
 namespace kelvane {
 
 namespace {
 
-// Names removed before their lines are handed over: enough that waking the worker costs little
-// beside them, few enough that the lines follow the removals closely.
-constexpr std::size_t kChunkNames = 1024;
+// Names removed before their lines are handed over: enough that waking the logger costs little
+// beside them, few enough that the lines follow the removals closely. A multiple of
+// PurgeList::kMarkedPositions, so that a remover finds its chunk's first name at once.
+constexpr std::size_t kChunkNames = PurgeList::kMarkedPositions;
 
-// The outcome of each removal of a chunk, in order: none when it succeeded.
-using Outcomes = std::vector<std::optional<NSError>>;
+// Removals in one folder serialise on the folder's lock in the kernel: measured with
+// kelvane-floor-manual-purge -r (bench/README.md), two removers finish 1.3 (tmpfs) to 1.5 (ext4)
+// times as fast as one, and four no faster than two, at twice the CPU.
+constexpr std::size_t kRemovers = 2;
 
-// How long the logging waits for the log to write an earlier chunk's lines before it goes on:
-// far longer than a healthy log takes, short enough that a stuck one holds nothing up for good.
-constexpr std::chrono::seconds kLogCatchUpBound{10};
+// What became of one name's removal.
+enum class Outcome : uint8_t {
+    removed,
+    failed,            // its error is the chunk's next one
+    failedUnrecorded,  // the error could not be kept: memory ran out
+};
 
-// Chunks of lines that the log may hold unwritten while more are handed over: enough to ride out
-// a log that falls behind for a moment, few enough to take little memory (about 250 KiB each).
-constexpr std::size_t kChunksAhead = 4;
-
-// The chunks of lines handed to the log and not yet known to be written. Lines waiting for the
-// log are held in memory, so before handing over another chunk the logging waits until the log
-// has written all but the last few: a log slower than the removals then holds a few chunks of
-// lines at most, whatever the size of the folder.
-class LogBacklog {
+// The removals of one list, shared by the logger and the removers. A remover item that starts
+// only after the call has returned finds no chunk left and touches nothing else.
+class Removals {
   public:
-    void waitUntilFewAreLeft() {
-        while (written_.size() >= kChunksAhead) {
-            (void)written_.front().wait_for(kLogCatchUpBound);
-            written_.pop_front();
+    Removals(NSFileManager& files, const FolderHandle& media, const PurgeList& names)
+        : files_(files),
+          media_(media),
+          names_(names),
+          chunks_((names.size() + kChunkNames - 1) / kChunkNames),
+          outcomes_(names.size()),
+          errors_(chunks_),
+          removed_(chunks_, false) {}
+
+    std::size_t chunks() const { return chunks_; }
+
+    // Removes the chunks that no one else has taken yet, one at a time.
+    void removeUntakenChunks() {
+        for (std::size_t chunk; (chunk = nextChunk_.fetch_add(1)) < chunks_;) {
+            removeChunk(chunk);
         }
     }
 
-    void chunkHandedOver() {
-        auto reached = std::make_shared<std::promise<void>>();
-        written_.push_back(reached->get_future());
-        dispatch_async(logQueue(), [reached] { reached->set_value(); });
+    // Returns once `chunk` is removed, removing it here when no one has taken it.
+    void awaitChunk(std::size_t chunk) KELVANE_EXCLUDES(mutex_) {
+        std::size_t untaken = chunk;
+        if (nextChunk_.compare_exchange_strong(untaken, chunk + 1)) {
+            removeChunk(chunk);
+            return;
+        }
+        MutexLock lock(mutex_);
+        lock.wait(chunkRemoved_, [&]() KELVANE_REQUIRES(mutex_) { return removed_[chunk]; });
+    }
+
+    // Logs the outcome of each name of `chunk`, which is removed, in list order.
+    void logChunk(std::size_t chunk) {
+        PurgeList::Cursor cursor(names_, chunk * kChunkNames);
+        auto error = errors_[chunk].begin();
+        const std::size_t end = std::min(names_.size(), (chunk + 1) * kChunkNames);
+        for (std::size_t index = chunk * kChunkNames; index < end; ++index) {
+            const std::string path = media_.pathOf(cursor.next()->view());
+            switch (outcomes_[index]) {
+                case Outcome::removed:
+                    customLog("Deleted: %@", path.c_str());
+                    break;
+                case Outcome::failed:
+                    customLog("Failed to delete %@: %@", path.c_str(),
+                              error->localizedDescription().c_str());
+                    ++error;
+                    break;
+                case Outcome::failedUnrecorded:
+                    customLog(
+                        "Failed to delete %@: %@", path.c_str(),
+                        NSError::posix(ENOMEM, "remove", path).localizedDescription().c_str());
+                    break;
+            }
+        }
     }
 
   private:
-    std::deque<std::future<void>> written_;
+    void removeChunk(std::size_t chunk) KELVANE_EXCLUDES(mutex_) {
+        PurgeList::Cursor cursor(names_, chunk * kChunkNames);
+        const std::size_t end = std::min(names_.size(), (chunk + 1) * kChunkNames);
+        for (std::size_t index = chunk * kChunkNames; index < end; ++index) {
+            outcomes_[index] = removeOne(chunk, *cursor.next());
+        }
+        MutexLock lock(mutex_);
+        removed_[chunk] = true;
+        chunkRemoved_.notify_all();
+    }
+
+    Outcome removeOne(std::size_t chunk, EntryName name) {
+        try {
+            auto removed = files_.removeItemInFolder(media_, name);
+            if (removed) {
+                return Outcome::removed;
+            }
+            errors_[chunk].push_back(std::move(removed.error()));
+            return Outcome::failed;
+        } catch (...) {
+            // Out of memory, while removing or keeping the error: the removal counts as failed.
+            return Outcome::failedUnrecorded;
+        }
+    }
+
+    NSFileManager& files_;
+    const FolderHandle& media_;
+    const PurgeList& names_;
+    const std::size_t chunks_;
+    std::atomic<std::size_t> nextChunk_{0};
+    // Each written by the one thread that removes the name or chunk, before that chunk is marked
+    // removed under the mutex; read by the logger after it has seen the mark.
+    std::vector<Outcome> outcomes_;
+    std::vector<std::vector<NSError>> errors_;
+    Mutex mutex_;
+    std::condition_variable chunkRemoved_;
+    std::vector<bool> removed_ KELVANE_GUARDED_BY(mutex_);
 };
 
-void logOutcome(const std::string& entry, const std::optional<NSError>& failure) {
-    if (!failure) {
-        customLog("Deleted: %@", entry.c_str());
-    } else {
-        customLog("Failed to delete %@: %@", entry.c_str(),
-                  failure->localizedDescription().c_str());
-    }
+// Asked once: the system reads the number of cores from a file each time.
+std::size_t removerCount() {
+    static const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    // The logger needs a core of its own beside them.
+    return std::min(kRemovers, cores - 1);
 }
 
-std::optional<NSError> remove(NSFileManager& files, const FolderHandle& media, EntryName name) {
-    auto removed = files.removeItemInFolder(media, name);
-    if (removed) {
-        return std::nullopt;
-    }
-    return std::move(removed.error());
+void removeAndLogOneByOne(NSFileManager& files, const FolderHandle& media, const PurgeList& names) {
+    names.forEach([&](EntryName name) {
+        auto removed = files.removeItemInFolder(media, name);
+        if (removed) {
+            customLog("Deleted: %@", media.pathOf(name).c_str());
+        } else {
+            customLog("Failed to delete %@: %@", media.pathOf(name).c_str(),
+                      removed.error().localizedDescription().c_str());
+        }
+    });
 }
 
 }  // namespace
 
 void removeAndLogEach(NSFileManager& files, const FolderHandle& media, const PurgeList& names,
-                      const dispatch_queue_t& loggers) {
-    if (!loggers || names.size() < 2 * kChunkNames) {
-        names.forEach([&](EntryName name) {
-            const std::optional<NSError> failure = remove(files, media, name);
-            logOutcome(media.pathOf(name), failure);
-        });
+                      const dispatch_queue_t& removers, LogPacing& pacing) {
+    if (names.size() < 2 * kChunkNames) {
+        removeAndLogOneByOne(files, media, names);
         return;
     }
-    PurgeList::Cursor removing(names);
-    PurgeList::Cursor logging(names);
-    auto removeChunk = [&](Outcomes& outcomes) {
-        outcomes.clear();
-        for (std::size_t count = 0; count < kChunkNames; ++count) {
-            std::optional<EntryName> name = removing.next();
-            if (!name) {
-                break;
-            }
-            outcomes.push_back(remove(files, media, *name));
-        }
-    };
-    LogBacklog backlog;
-    auto logChunk = [&](const Outcomes& outcomes) {
-        backlog.waitUntilFewAreLeft();
-        for (const std::optional<NSError>& failure : outcomes) {
-            logOutcome(media.pathOf(logging.next()->view()), failure);
-        }
-        backlog.chunkHandedOver();
-    };
-    // Chunk k is removed while chunk k - 1 is logged.
-    const std::size_t chunks = (names.size() + kChunkNames - 1) / kChunkNames;
-    std::array<Outcomes, 2> outcomes;
-    outcomes[0].reserve(kChunkNames);
-    outcomes[1].reserve(kChunkNames);
-    removeChunk(outcomes[0]);
-    for (std::size_t chunk = 1; chunk < chunks; ++chunk) {
-        Outcomes& removed = outcomes[chunk % 2];
-        const Outcomes& toLog = outcomes[(chunk - 1) % 2];
-        dispatch_apply(2, loggers, [&](std::size_t part) {
-            if (part == 0) {
-                removeChunk(removed);
-            } else {
-                logChunk(toLog);
-            }
-        });
+    std::shared_ptr<Removals> removals;
+    try {
+        removals = std::make_shared<Removals>(files, media, names);
+    } catch (...) {
+        removeAndLogOneByOne(files, media, names);
+        return;
     }
-    logChunk(outcomes[(chunks - 1) % 2]);
+    for (std::size_t remover = 0; removers && remover < removerCount(); ++remover) {
+        try {
+            removers->async([removals] { removals->removeUntakenChunks(); });
+        } catch (...) {
+            break;  // no remover to be had now: the logger removes what is left
+        }
+    }
+    for (std::size_t chunk = 0; chunk < removals->chunks(); ++chunk) {
+        removals->awaitChunk(chunk);
+        pacing.waitUntilFewAreLeft();
+        removals->logChunk(chunk);
+        pacing.chunkHandedOver();
+    }
 }
 
 }  // namespace kelvane

@@ -367,7 +367,7 @@ TEST_F(CacheOperationsTest, TheManualPurgeGoesOnPastAFailedRemoval) {
 }
 
 TEST_F(CacheOperationsTest, ALongPurgeListIsRemovedAndLoggedInListingOrder) {
-    // Long enough that its lines are handed over while later removals go on.
+    // Long enough that later removals go on while its lines are handed over.
     data.addAccount("account-1");
     for (int i = 0; i < 5'000; ++i) {
         data.addMedia("account-1", "telegram-cloud-photo-size-1-" + std::to_string(i) + "-y");
@@ -399,6 +399,9 @@ TEST_F(CacheOperationsTest, ALongPurgeListIsRemovedAndLoggedInListingOrder) {
             removals.push_back(path);
         }
     }
+    // Several removers share the list, so the removals come in no set order: each once.
+    std::sort(removals.begin(), removals.end());
+    std::sort(purgeable.begin(), purgeable.end());
     EXPECT_EQ(removals, purgeable);
     EXPECT_EQ(filetree::snapshot(media).size(), 5'001u);
 }
