@@ -13,6 +13,7 @@
 #include "core/AutomaticPurge.h"
 #include "core/CacheOperations.h"
 #include "core/MediaMeasurement.h"
+#include "core/MediaMeasurementPipeline.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NSFileManager.h"
 
@@ -60,8 +61,10 @@ void automaticPurge(benchmark::State& state) {
 }
 
 // The first range(0) names of a media folder measured as one batch: on the calling thread alone
-// (range(1) 0) or with the high-priority queue's workers (range(1) 1). Where the workers become
-// faster is where the size report starts using them (kParallelMeasuringThreshold).
+// (range(1) 0) or as the size report measures a media folder's first batch, with the
+// high-priority queue's workers (range(1) 1), which a batch of fewer than
+// kParallelMeasuringThreshold entries does not wake. Where the workers become faster is where
+// that threshold belongs.
 void measureBatch(benchmark::State& state) {
     std::string failure;
     const MediaFixture* fixture =
@@ -91,7 +94,9 @@ void measureBatch(benchmark::State& state) {
         if (state.range(1) == 0) {
             measureOnThisThread(*files, *media, batch, add);
         } else {
-            measureWithWorkers(*files, *media, batch, workers, add);
+            MediaMeasurementPipeline pipeline(*files, *media, workers);
+            pipeline.add(batch, add);
+            pipeline.finish(add);
         }
     }
     benchmark::DoNotOptimize(total);

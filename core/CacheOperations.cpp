@@ -6,7 +6,7 @@
 #include "core/DataFolderDiscovery.h"
 #include "core/HeldLogLines.h"
 #include "core/LoggedRemoval.h"
-#include "core/MediaMeasurement.h"
+#include "core/MediaMeasurementPipeline.h"
 #include "core/MediaWalk.h"
 #include "core/PurgeList.h"
 #include "log/DiagnosticLog.h"
@@ -69,30 +69,31 @@ class PurgeEveryAccount : public LoggingWalk {
     LogPacing pacing_;
 };
 
-// Measures the first media folder that the walk reaches, batch by batch on the high-priority
-// queue's workers, and ends the walk there. The entries' failure lines are written once the
-// folder's listing has ended.
+// Measures the first media folder that the walk reaches, on the high-priority queue's workers
+// while its listing goes on, and ends the walk there. The entries' failure lines are written once
+// the folder's listing has ended.
 class MeasureFirstAccount : public LoggingWalk {
   public:
     void visitMediaEntries(const FolderHandle& media, std::span<const EntryName> names) override {
-        measureMediaEntries(
-            *files_, media, names, dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_HIGH, 0),
-            [this](EntryName /*name*/, const std::expected<NSFileAttributes, NSError>& attributes) {
-                if (!attributes) {
-                    attributeFailures_.hold(attributes.error().localizedDescription());
-                    return;
-                }
-                total_ += attributes->fileSize.value_or(0);
-            });
+        if (!measuring_) {
+            measuring_.emplace(*files_, media,
+                               dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_HIGH, 0));
+        }
+        measuring_->add(names, countEntry_);
     }
 
     void mediaListingFailed(const NSError& error) override {
+        measuring_.reset();
         attributeFailures_.drop();
         LoggingWalk::mediaListingFailed(error);
         total_ = 0;
     }
 
     bool mediaFolderListed(const FolderHandle& /*media*/) override {
+        if (measuring_) {
+            measuring_->finish(countEntry_);
+            measuring_.reset();
+        }
         attributeFailures_.write();
         mediaTotal = total_;
         return false;
@@ -110,6 +111,15 @@ class MeasureFirstAccount : public LoggingWalk {
     std::shared_ptr<NSFileManager> files_ = NSFileManager::defaultManager();
     uint64_t total_ = 0;
     HeldLogLines attributeFailures_{"Failed to get file attributes: %@"};
+    const MeasuredEntryVisitor countEntry_ = [this](EntryName /*name*/, const auto& attributes) {
+        if (!attributes) {
+            attributeFailures_.hold(attributes.error().localizedDescription());
+            return;
+        }
+        total_ += attributes->fileSize.value_or(0);
+    };
+    // The media folder being listed, while its listing goes on.
+    std::optional<MediaMeasurementPipeline> measuring_;
 };
 
 }  // namespace
