@@ -7,13 +7,16 @@
 #
 #   size report      kelvane-bench-run size-report HOME
 #                    find DIR -printf '%s\n' (one stat per entry), du -sb DIR,
-#                    gdu -n -p -s -a --no-prefix DIR, the floor on one thread and on as many
-#                    workers as the size report uses (4, never more than the cores)
+#                    gdu -n -p -s -a --no-prefix DIR, the floor on one thread, on 4 threads
+#                    that take turns at listing, and pipelined: one thread lists while as many
+#                    workers as the size report uses measure (6, never more than the cores
+#                    beside the listing thread)
 #   automatic purge  kelvane-bench-run automatic-purge HOME
 #                    find DIR -printf '%s\n' -name 'telegram-cloud-*' -delete, the floor
 #   manual purge     kelvane-bench-run manual-purge HOME (until its last log line is written)
-#                    find DIR -name 'telegram-cloud-*' -delete -print >> LOG, the floor, and
-#                    the floor that also appends a line per removal as the log does
+#                    find DIR -name 'telegram-cloud-*' -delete -print >> LOG, the floor, the
+#                    floor that also appends a line per removal as the log does, and that floor
+#                    with as many removers as the manual purge uses (2) and one ordered logger
 #
 # Every command is a whole process started from this script, timed the same way: wall time
 # from the shell's clock, CPU time (user + system) from the shell's accounting of its finished
@@ -108,7 +111,13 @@ fi
 
 cores=$(nproc)
 TIMEFORMAT='%3U %3S'  # what the shell's time prints: user and system seconds
-workers=$((cores < 4 ? cores : 4))  # as many as the size report's workers
+workers=$((cores < 4 ? cores : 4))  # the floor whose threads take turns at listing
+# As many as the library uses beside the thread that lists or logs, never more than the cores
+# beside it (kMeasuringWorkers in core/MediaMeasurementPipeline.h, kRemovers in
+# core/LoggedRemoval.cpp), and at least one.
+beside=$((cores > 1 ? cores - 1 : 1))
+measuring_workers=$((beside < 6 ? beside : 6))
+removers=$((beside < 2 ? beside : 2))
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kelvane-compare-XXXXXX")
 roots=("$scratch")
@@ -179,9 +188,9 @@ restore() {
 
 commands_of() {
     case "$1" in
-        size-report) echo "library find du gdu floor floor-workers" ;;
+        size-report) echo "library find du gdu floor floor-workers floor-pipelined" ;;
         automatic-purge) echo "library find floor" ;;
-        manual-purge) echo "library find floor floor-log" ;;
+        manual-purge) echo "library find floor floor-log floor-removers" ;;
     esac
 }
 
@@ -191,7 +200,9 @@ label_of() {
         case "$1" in
             floor) echo "floor 1t"; return ;;
             floor-workers) echo "floor ${workers}t"; return ;;
+            floor-pipelined) echo "floor 1+${measuring_workers}"; return ;;
             floor-log) echo "floor+log"; return ;;
+            floor-removers) echo "fl ${removers}r+log"; return ;;
         esac
     fi
     case "$1" in
@@ -201,7 +212,9 @@ label_of() {
         gdu) echo "gdu" ;;
         floor) echo "floor, 1 thread" ;;
         floor-workers) echo "floor, $workers threads" ;;
+        floor-pipelined) echo "floor, 1 lists, $measuring_workers measure" ;;
         floor-log) echo "floor + log lines" ;;
+        floor-removers) echo "floor + log, $removers removers" ;;
     esac
 }
 
@@ -216,6 +229,8 @@ command_for() {
         size-report/gdu) command=(gdu -n -p -s -a --no-prefix "$media") ;;
         size-report/floor) command=("$floor_size_report" -t 1 "$media") ;;
         size-report/floor-workers) command=("$floor_size_report" -t "$workers" "$media") ;;
+        size-report/floor-pipelined)
+            command=("$floor_size_report" -p "$measuring_workers" "$media") ;;
         automatic-purge/find)
             command=(find "$media" -mindepth 1 -maxdepth 1 -printf '%s\n'
                      -name 'telegram-cloud-*' -delete) ;;
@@ -225,6 +240,8 @@ command_for() {
             appends_to="$home/find.log" ;;
         manual-purge/floor) command=("$floor_manual_purge" "$media") ;;
         manual-purge/floor-log) command=("$floor_manual_purge" -l "$home/floor.log" "$media") ;;
+        manual-purge/floor-removers)
+            command=("$floor_manual_purge" -r "$removers" -l "$home/floor.log" "$media") ;;
     esac
 }
 
@@ -272,7 +289,8 @@ check_result() {
     case "$operation/$name" in
         manual-purge/library) value=$(grep -c ' - Deleted: ' "$home/Documents/zemryLogs.txt") ;;
         manual-purge/find) value=$(lines_of "$home/find.log") ;;
-        manual-purge/floor-log) value=$(lines_of "$home/floor.log") ;;
+        manual-purge/floor-log | manual-purge/floor-removers)
+            value=$(lines_of "$home/floor.log") ;;
         *) return 0 ;;
     esac
     [ "$value" -eq "$purgeable" ] ||
@@ -384,8 +402,8 @@ load_average() {
 echo "Machine: $cores cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' \
     /proc/meminfo); load average $(load_average) (1, 5, 15 minutes) at the start, $(date -u \
     '+%Y-%m-%d %H:%M UTC')"
-echo "Counts: $counts; $runs timed runs of each command; the size report's floor on" \
-    "$workers threads"
+echo "Counts: $counts; $runs timed runs of each command; the size report's floors on" \
+    "$workers threads and on 1 + $measuring_workers, the manual purge's on $removers removers"
 
 operations="size-report automatic-purge manual-purge"
 fs_labels=()
