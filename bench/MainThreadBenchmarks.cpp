@@ -3,9 +3,11 @@
 // measured size instead of its spinner. mainThreadDuringPurge: the screen's "Clear Cache" row and
 // the confirmation's "OK" are tapped and the main loop runs until the progress overlay is gone
 // (its time is the overlay's), while a heartbeat thread posts an item to the main queue every
-// millisecond. Reported besides: the longest gap between two main-queue items that ran, and the
-// longest wait of a heartbeat from its posting to its running. The idle variant runs the same
-// heartbeat for a second with nothing else to do: the floor that the machine itself sets.
+// millisecond. Reported besides: the longest gap between two main-queue items that ran, the
+// longest wait of a heartbeat from its posting to its running, and the time from "OK" until the
+// row shows the size measured after the purge (the whole of what a person waits for). The idle
+// variant runs the same heartbeat for a second with nothing else to do: the floor that the machine
+// itself sets.
 
 #include <benchmark/benchmark.h>
 
@@ -113,6 +115,7 @@ void mainThreadDuringPurge(benchmark::State& state) {
     const std::string& log = BenchmarkSandbox::current().logFile();
     SettingsScreen screen;
     LongestSeen longest;
+    Clock::duration untilNewSize{};
     for (auto _ : state) {
         // As a user would, wait for the row's size (measured again after each purge) first.
         if (!screen.waitForCacheSize(kWorkBound) || !makeWhole(state, *fixture) ||
@@ -129,19 +132,25 @@ void mainThreadDuringPurge(benchmark::State& state) {
         const bool purged =
             MainRunLoop::runUntil([&screen] { return !screen.showsOverlay(); }, kWorkBound);
         const Clock::time_point end = Clock::now();
+        // The overlay's going reloads the row, which measures again: the person's wait ends
+        // when the new size replaces the spinner.
+        const bool measured = purged && screen.waitForCacheSize(kWorkBound);
+        untilNewSize += Clock::now() - start;
         std::shared_ptr<const Heartbeats> heartbeats = probe.finish();
-        if (!purged || heartbeats == nullptr) {
-            state.SkipWithError("the overlay did not go away");
+        if (!measured || heartbeats == nullptr) {
+            state.SkipWithError("the overlay did not go away, or no size replaced the spinner");
             return;
         }
         longest.add(*heartbeats);
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    if (!screen.waitForCacheSize(kWorkBound) || !LogQueueDrain::wait(kWorkBound) ||
-        !onlyKeptEntriesRemain(state, *fixture)) {
+    if (!LogQueueDrain::wait(kWorkBound) || !onlyKeptEntriesRemain(state, *fixture)) {
         return;
     }
     longest.report(state);
+    state.counters["until_new_size_ms"] =
+        std::chrono::duration<double, std::milli>(untilNewSize).count() /
+        static_cast<double>(state.iterations());
 }
 
 void spinnerToSize(benchmark::State& state) {
