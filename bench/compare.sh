@@ -337,14 +337,26 @@ round_value() {
     awk -v n="$2" '{ print $n }' <<<"$1"
 }
 
+# The smallest and the largest of the values, as "MIN-MAX" with $1 decimals.
+value_range() {
+    local decimals=$1
+    shift
+    tr ' ' '\n' <<<"$*" | awk 'NF' | sort -g | awk -v d="$decimals" '
+        NR == 1 { low = $1 } { high = $1 } END { printf "%.*f-%.*f\n", d, low, d, high }'
+}
+
+# The library's value over the other's, round by round, from two value lists.
+round_ratios() {
+    local round
+    for ((round = 1; round <= runs; round++)); do
+        awk -v a="$(round_value "$1" "$round")" -v b="$(round_value "$2" "$round")" \
+            'BEGIN { if (b > 0) printf " %.6f", a / b }'
+    done
+}
+
 # The median over all rounds of the library's value over the other's, from two value lists.
 median_ratio() {
-    local ratios="" round
-    for ((round = 1; round <= runs; round++)); do
-        ratios+=" $(awk -v a="$(round_value "$1" "$round")" -v b="$(round_value "$2" "$round")" \
-            'BEGIN { if (b > 0) printf "%.6f", a / b }')"
-    done
-    median "$ratios"
+    median "$(round_ratios "$1" "$2")"
 }
 
 declare -A wall cpu peak ratios_of
@@ -373,13 +385,15 @@ compare_operation() {
             fi
         done
     done
-    printf '%-28s %10s %10s %9s %8s %12s %10s\n' "$(operation_title "$operation")" "wall ms" \
-        "CPU ms" "peak MiB" "µs/entry" "lib/it wall" "lib/it CPU"
+    printf '%-28s %10s %15s %10s %9s %8s %12s %11s %10s\n' "$(operation_title "$operation")" \
+        "wall ms" "wall range" "CPU ms" "peak MiB" "µs/entry" "lib/it wall" "wall range" \
+        "lib/it CPU"
     for name in "${names[@]}"; do
-        local wall_us cpu_ms wall_ratio="" cpu_ratio=""
+        local wall_us cpu_ms wall_ratio="" cpu_ratio="" ratio_range=""
         wall_us=$(median "${wall[$name]}")
         cpu_ms=$(median "${cpu[$name]}")
         if [ "$name" != library ]; then
+            ratio_range=$(value_range 2 "$(round_ratios "${wall[library]}" "${wall[$name]}")")
             wall_ratio=$(median_ratio "${wall[library]}" "${wall[$name]}")
             cpu_ratio=$(median_ratio "${cpu[library]}" "${cpu[$name]}")
             ratios_of["$operation|$fs_label|$count|$name"]=$(printf '%.2f %.2f' "$wall_ratio" \
@@ -387,11 +401,13 @@ compare_operation() {
             wall_ratio=$(printf '%.2f' "$wall_ratio")
             cpu_ratio=$(printf '%.2f' "$cpu_ratio")
         fi
-        printf '  %-26s %10.1f %10.0f %9.1f %8.2f %12s %10s\n' "$(label_of "$name")" \
-            "$(awk -v t="$wall_us" 'BEGIN { printf "%.3f", t / 1000 }')" "$cpu_ms" \
+        printf '  %-26s %10.1f %15s %10.0f %9.1f %8.2f %12s %11s %10s\n' "$(label_of "$name")" \
+            "$(awk -v t="$wall_us" 'BEGIN { printf "%.3f", t / 1000 }')" \
+            "$(value_range 1 "$(awk '{ for (i = 1; i <= NF; i++) printf " %.3f", $i / 1000 }' \
+                <<<"${wall[$name]}")")" "$cpu_ms" \
             "$(awk -v k="${peak[$name]}" 'BEGIN { printf "%.3f", k / 1024 }')" \
             "$(awk -v t="$wall_us" -v n="$entries" 'BEGIN { printf "%.4f", t / n }')" \
-            "$wall_ratio" "$cpu_ratio"
+            "$wall_ratio" "$ratio_range" "$cpu_ratio"
     done
 }
 
@@ -427,10 +443,11 @@ for fs_label in "${fs_labels[@]}"; do
     done
 done
 
-echo "Medians of $runs runs. lib/it: the library's time over the command's, taken run by run"
-echo "(below 1: the library is faster). CPU is user + system time of the whole process, to the"
-echo "millisecond; peak memory is the maximum resident set size of the checking run. The manual"
-echo "purge's process ends only once its last log line is in the log file."
+echo "Medians of $runs runs, with the smallest and largest (range). lib/it: the library's time"
+echo "over the command's, taken run by run (below 1: the library is faster). CPU is user + system"
+echo "time of the whole process, to the millisecond; peak memory is the maximum resident set size"
+echo "of the checking run. The manual purge's process ends only once its last log line is in the"
+echo "log file."
 echo
 echo "Summary: the library's median wall and CPU ratios against each command"
 for operation in $operations; do
