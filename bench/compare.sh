@@ -496,7 +496,7 @@ stats=(newfstatat fstatat64 lstat stat statx fstat)
 removals=(unlink unlinkat rmdir)
 echo
 echo "== system calls at $count entries on ${fs_name[$fs_label]} (strace -f -c; start-up included)"
-printf '%-16s %-18s %10s %10s %12s %10s %12s\n' operation command "all/entry" "stat/entry" \
+printf '%-16s %-26s %10s %10s %12s %10s %12s\n' operation command "all/entry" "stat/entry" \
     "remove/purg." getdents64 "entries/read"
 for operation in $operations; do
     read -ra names <<<"$(commands_of "$operation")"
@@ -506,7 +506,7 @@ for operation in $operations; do
         strace -f -c -o "$summary_file" "${command[@]}" >>"${appends_to:-/dev/null}"
         [ "$operation" = size-report ] || restore
         reads=$(calls_of "$summary_file" getdents64)
-        printf '%-16s %-18s %10s %10s %12s %10s %12s\n' \
+        printf '%-16s %-26s %10s %10s %12s %10s %12s\n' \
             "$(operation_title "$operation" | cut -d, -f1)" "$(label_of "$name")" \
             "$(per "$(calls_of "$summary_file")" "$entries")" \
             "$(per "$(calls_of "$summary_file" "${stats[@]}")" "$entries")" \
