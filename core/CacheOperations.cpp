@@ -111,13 +111,14 @@ class MeasureFirstAccount : public LoggingWalk {
     std::shared_ptr<NSFileManager> files_ = NSFileManager::defaultManager();
     uint64_t total_ = 0;
     HeldLogLines attributeFailures_{"Failed to get file attributes: %@"};
-    const MeasuredEntryVisitor countEntry_ = [this](EntryName /*name*/, const auto& attributes) {
-        if (!attributes) {
-            attributeFailures_.hold(attributes.error().localizedDescription());
-            return;
-        }
-        total_ += attributes->fileSize.value_or(0);
-    };
+    const MeasuredEntryVisitor countEntry_ =
+        [this](EntryName /*name*/, const std::expected<NSFileAttributes, NSError>& attributes) {
+            if (!attributes) {
+                attributeFailures_.hold(attributes.error().localizedDescription());
+                return;
+            }
+            total_ += attributes->fileSize.value_or(0);
+        };
     // The media folder being listed, while its listing goes on.
     std::optional<MediaMeasurementPipeline> measuring_;
 };

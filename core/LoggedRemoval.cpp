@@ -169,7 +169,7 @@ void removeAndLogEach(NSFileManager& files, const FolderHandle& media, const Pur
     }
     for (std::size_t remover = 0; removers && remover < removerCount(); ++remover) {
         try {
-            removers->async([removals] { removals->removeUntakenChunks(); });
+            dispatch_async(removers, [removals] { removals->removeUntakenChunks(); });
         } catch (...) {
             break;  // no remover to be had now: the logger removes what is left
         }

@@ -228,7 +228,7 @@ void MediaMeasurementPipeline::add(std::span<const EntryName> names,
         batches_ = std::make_shared<Batches>(files_, media_);
         for (std::size_t worker = 0; worker < workerCount(); ++worker) {
             try {
-                workers_->async([batches = batches_] { batches->serve(); });
+                dispatch_async(workers_, [batches = batches_] { batches->serve(); });
             } catch (...) {
                 break;  // no worker to be had now: the listing thread measures what is left
             }
