@@ -27,6 +27,10 @@ inline constexpr std::string_view kDataFolderName = "telegram-data";
 
 inline constexpr std::string_view kAccountFolderPrefix = "account-";
 
+// An account's cached media lie flat in this folder of this folder of the account folder.
+inline constexpr const char* kPostboxFolderName = "postbox";
+inline constexpr const char* kMediaFolderName = "media";
+
 // Name prefixes of cached cloud media, in the order they are tested.
 inline constexpr std::array<std::string_view, 3> kPurgeablePrefixes = {
     "telegram-cloud-document",

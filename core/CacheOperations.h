@@ -3,7 +3,9 @@
 // The cache operations of the settings screen: data folder discovery that logs what it misses,
 // the manual purge of every account, the size report of the first measurable account, and the
 // display form of byte counts. They keep no state; each call discovers and walks afresh, and
-// progress and failures go to the diagnostic log. All run synchronously on the calling thread.
+// progress and failures go to the diagnostic log. Each returns only when its work is done: the
+// walks run on the calling thread, and the size report and the manual purge hand parts of their
+// work to workers of the global queues and return once all of it is done.
 
 #include <cstdint>
 #include <optional>

@@ -30,9 +30,9 @@ constexpr std::size_t kRemovers = 2;
 
 // What became of one name's removal.
 enum class Outcome : uint8_t {
-    removed,
-    failed,            // its error is the chunk's next one
-    failedUnrecorded,  // the error could not be kept: memory ran out
+    Removed,
+    Failed,            // its error is the chunk's next one
+    FailedUnrecorded,  // the error could not be kept: memory ran out
 };
 
 // The removals of one list, shared by the logger and the removers. A remover item that starts
@@ -76,15 +76,15 @@ class Removals {
         for (std::size_t index = chunk * kChunkNames; index < end; ++index) {
             const std::string path = media_.pathOf(cursor.next()->view());
             switch (outcomes_[index]) {
-                case Outcome::removed:
+                case Outcome::Removed:
                     customLog("Deleted: %@", path.c_str());
                     break;
-                case Outcome::failed:
+                case Outcome::Failed:
                     customLog("Failed to delete %@: %@", path.c_str(),
                               error->localizedDescription().c_str());
                     ++error;
                     break;
-                case Outcome::failedUnrecorded:
+                case Outcome::FailedUnrecorded:
                     customLog(
                         "Failed to delete %@: %@", path.c_str(),
                         NSError::posix(ENOMEM, "remove", path).localizedDescription().c_str());
@@ -109,13 +109,13 @@ class Removals {
         try {
             auto removed = files_.removeItemInFolder(media_, name);
             if (removed) {
-                return Outcome::removed;
+                return Outcome::Removed;
             }
             errors_[chunk].push_back(std::move(removed.error()));
-            return Outcome::failed;
+            return Outcome::Failed;
         } catch (...) {
             // Out of memory, while removing or keeping the error: the removal counts as failed.
-            return Outcome::failedUnrecorded;
+            return Outcome::FailedUnrecorded;
         }
     }
 

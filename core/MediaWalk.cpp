@@ -35,23 +35,24 @@ std::optional<FolderHandle> reachMediaFolder(NSFileManager& files, const FolderH
     };
     auto accountFolder = files.openSubfolder(base, account);
     if (!accountFolder) {
-        return unreachable(accountFolder.error(),
-                           stringByAppendingPathComponent(base.pathOf(account), "postbox"));
+        return unreachable(accountFolder.error(), stringByAppendingPathComponent(
+                                                      base.pathOf(account), kPostboxFolderName));
     }
-    if (!files.fileExistsInFolder(*accountFolder, "postbox")) {
-        visitor.folderNotFound(accountFolder->pathOf("postbox"));
+    if (!files.fileExistsInFolder(*accountFolder, kPostboxFolderName)) {
+        visitor.folderNotFound(accountFolder->pathOf(kPostboxFolderName));
         return std::nullopt;
     }
-    auto postbox = files.openSubfolder(*accountFolder, "postbox");
+    auto postbox = files.openSubfolder(*accountFolder, kPostboxFolderName);
     if (!postbox) {
-        return unreachable(postbox.error(), stringByAppendingPathComponent(
-                                                accountFolder->pathOf("postbox"), "media"));
+        return unreachable(postbox.error(),
+                           stringByAppendingPathComponent(accountFolder->pathOf(kPostboxFolderName),
+                                                          kMediaFolderName));
     }
-    if (!files.fileExistsInFolder(*postbox, "media")) {
-        visitor.folderNotFound(postbox->pathOf("media"));
+    if (!files.fileExistsInFolder(*postbox, kMediaFolderName)) {
+        visitor.folderNotFound(postbox->pathOf(kMediaFolderName));
         return std::nullopt;
     }
-    auto media = files.openSubfolder(*postbox, "media");
+    auto media = files.openSubfolder(*postbox, kMediaFolderName);
     if (!media) {
         visitor.mediaListingFailed(media.error());
         return std::nullopt;

@@ -12,11 +12,11 @@ namespace {
 ListedKind listedKindOf(unsigned char type) {
     switch (type) {
         case DT_DIR:
-            return ListedKind::folderKind;
+            return ListedKind::Folder;
         case DT_UNKNOWN:
-            return ListedKind::unknownKind;
+            return ListedKind::Unknown;
         default:
-            return ListedKind::otherKind;
+            return ListedKind::Other;
     }
 }
 

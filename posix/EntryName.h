@@ -13,14 +13,14 @@ namespace kelvane {
 
 // What a listing said the entry was when it was listed; it may have changed since, so it only
 // saves a call that would fail, and never stands in for a check.
-enum class ListedKind : unsigned char { unknownKind, folderKind, otherKind };
+enum class ListedKind : unsigned char { Unknown, Folder, Other };
 
 class EntryName {
   public:
     EntryName(const char* name) : data_(name), size_(std::strlen(name)) {}
     EntryName(const std::string& name) : data_(name.c_str()), size_(name.size()) {}
     // `name[size]` must be a NUL.
-    EntryName(const char* name, std::size_t size, ListedKind kind = ListedKind::unknownKind)
+    EntryName(const char* name, std::size_t size, ListedKind kind = ListedKind::Unknown)
         : data_(name), size_(size), kind_(kind) {}
 
     const char* c_str() const { return data_; }
@@ -32,7 +32,7 @@ class EntryName {
   private:
     const char* data_;
     std::size_t size_;
-    ListedKind kind_ = ListedKind::unknownKind;
+    ListedKind kind_ = ListedKind::Unknown;
 };
 
 }  // namespace kelvane

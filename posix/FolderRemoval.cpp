@@ -180,7 +180,7 @@ class Removal {
         for (const EntryName& name : batch_.names()) {
             // A folder listed as one is entered at once: trying to remove it first would fail
             // twice for every folder that holds anything.
-            if (name.listedKind() == ListedKind::folderKind) {
+            if (name.listedKind() == ListedKind::Folder) {
                 level.subfolders.add(name.view());
                 continue;
             }

@@ -33,7 +33,7 @@ void registerUIKitClasses(BecomeKeyWindowDefinition definition) {
     Class responder = registerClass(object, "UIResponder");
     Class view = registerClass(responder, "UIView");
     Class window = registerClass(view, "UIWindow");
-    Class definingClass = definition == BecomeKeyWindowDefinition::onWindow ? window : view;
+    Class definingClass = definition == BecomeKeyWindowDefinition::OnWindow ? window : view;
     // The class was made just now, so nothing stands in the way.
     (void)class_addMethod(definingClass, sel_registerName("becomeKeyWindow"),
                           reinterpret_cast<IMP>(&becomeKeyWindow), "v@:");

@@ -11,12 +11,12 @@ namespace kelvane::inline platform {
 // Which class defines becomeKeyWindow: UIWindow itself, as on the device, or its superclass
 // UIView, from which UIWindow then inherits it.
 enum class BecomeKeyWindowDefinition {
-    onWindow,
-    onSuperclass,
+    OnWindow,
+    OnSuperclass,
 };
 
 // Registers the classes, once per process; later calls change nothing.
 void registerUIKitClasses(
-    BecomeKeyWindowDefinition definition = BecomeKeyWindowDefinition::onWindow);
+    BecomeKeyWindowDefinition definition = BecomeKeyWindowDefinition::OnWindow);
 
 }  // namespace kelvane::inline platform

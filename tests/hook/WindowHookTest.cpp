@@ -71,14 +71,14 @@ TEST_P(WindowHookDefinitionTest, TheImplementationFoundRunsFirstAndTheWindowGets
 
 INSTANTIATE_TEST_SUITE_P(
     Definitions, WindowHookDefinitionTest,
-    ::testing::Values(DefinitionCase{"OnWindow", BecomeKeyWindowDefinition::onWindow, "UIWindow"},
-                      DefinitionCase{"Inherited", BecomeKeyWindowDefinition::onSuperclass,
+    ::testing::Values(DefinitionCase{"OnWindow", BecomeKeyWindowDefinition::OnWindow, "UIWindow"},
+                      DefinitionCase{"Inherited", BecomeKeyWindowDefinition::OnSuperclass,
                                      "UIView"}),
     CaseName());
 
 TEST(WindowHookTest, AnInheritedImplementationStaysWithTheSuperclassAndItsOtherSubclasses) {
     expectInFreshProcess([] {
-        registerUIKitClasses(BecomeKeyWindowDefinition::onSuperclass);
+        registerUIKitClasses(BecomeKeyWindowDefinition::OnSuperclass);
         Class view = objc_getClass("UIView");
         Class otherView = objc_allocateClassPair(view, "OtherView");
         objc_registerClassPair(otherView);

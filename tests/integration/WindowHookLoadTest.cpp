@@ -73,9 +73,9 @@ TEST_P(WindowHookLoadTest, AWindowMadeKeyAfterLoadingOpensTheSettingsScreenOnAFo
 
 INSTANTIATE_TEST_SUITE_P(Definitions, WindowHookLoadTest,
                          ::testing::Values(LoadCase{"BecomeKeyWindowOnUIWindow",
-                                                    BecomeKeyWindowDefinition::onWindow},
+                                                    BecomeKeyWindowDefinition::OnWindow},
                                            LoadCase{"BecomeKeyWindowInherited",
-                                                    BecomeKeyWindowDefinition::onSuperclass}),
+                                                    BecomeKeyWindowDefinition::OnSuperclass}),
                          CaseName());
 
 TEST(WindowHookLoadWithoutToolkitTest, LoadingIntoAProcessWithoutUIWindowHooksNothing) {

@@ -79,9 +79,9 @@ TEST_P(UIKitClassesTest, WindowsAreInstancesOfUIWindowAndBecomeKeyThroughTheRunt
 
 INSTANTIATE_TEST_SUITE_P(
     Definitions, UIKitClassesTest,
-    ::testing::Values(DefinitionCase{"OnWindow", BecomeKeyWindowDefinition::onWindow, "UIWindow",
+    ::testing::Values(DefinitionCase{"OnWindow", BecomeKeyWindowDefinition::OnWindow, "UIWindow",
                                      "UIView"},
-                      DefinitionCase{"OnSuperclass", BecomeKeyWindowDefinition::onSuperclass,
+                      DefinitionCase{"OnSuperclass", BecomeKeyWindowDefinition::OnSuperclass,
                                      "UIView", "UIWindow"}),
     CaseName());
 
@@ -114,9 +114,9 @@ TEST(UIKitClassesSubclassTest, AWindowOfARunTimeSubclassGetsTheSubclassesImpleme
 
 TEST(UIKitClassesOnceTest, RegisteringAgainChangesNothing) {
     expectInFreshProcess([] {
-        registerUIKitClasses(BecomeKeyWindowDefinition::onWindow);
+        registerUIKitClasses(BecomeKeyWindowDefinition::OnWindow);
         Class window = objc_getClass("UIWindow");
-        registerUIKitClasses(BecomeKeyWindowDefinition::onSuperclass);
+        registerUIKitClasses(BecomeKeyWindowDefinition::OnSuperclass);
         EXPECT_EQ(objc_getClass("UIWindow"), window);
         EXPECT_NE(ownMethod(window, becomeKeyWindowSelector()), nullptr);
         EXPECT_EQ(ownMethod(objc_getClass("UIView"), becomeKeyWindowSelector()), nullptr);
