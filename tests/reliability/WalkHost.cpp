@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -91,14 +92,15 @@ double processorMilliseconds() {
 }
 
 // The automatic purge runs on a worker of the background-priority queue, the one kind of thread
-// here that runs at a lower priority (a positive niceness). It starts 2 s after loading (at once
-// when this host hands it over), and has ended once that worker sleeps, waiting for more work,
-// without using the processor.
+// here that runs at a lower priority than this one (a greater niceness, also when the whole host
+// was started niced). It starts 2 s after loading (at once when this host hands it over), and
+// has ended once that worker sleeps, waiting for more work, without using the processor.
 bool awaitTheAutomaticPurge(std::chrono::steady_clock::time_point deadline) {
-    auto background = [] {
+    const int ownNiceness = ::getpriority(PRIO_PROCESS, 0);
+    auto background = [ownNiceness] {
         std::vector<ThreadState> found;
         for (const ThreadState& thread : threadsOfThisProcess()) {
-            if (thread.niceness > 0) {
+            if (thread.niceness > ownNiceness) {
                 found.push_back(thread);
             }
         }
