@@ -105,7 +105,11 @@ class MediaMeasurementPipeline::Batches {
         MutexLock lock(mutex_);
         for (;;) {
             if (Batch* batch = untaken()) {
-                measureChunk(lock, *batch);
+                const std::size_t chunk = batch->taken++;
+                lock.unlock();
+                measureChunk(*batch, chunk);
+                lock.lock();
+                chunkFinished(*batch);
             } else if (closed_) {
                 return;
             } else {
@@ -120,7 +124,11 @@ class MediaMeasurementPipeline::Batches {
         MutexLock lock(mutex_);
         while (!batches_.empty() && batches_.front().finished < batches_.front().chunks) {
             if (Batch* batch = untaken()) {
-                measureChunk(lock, *batch);
+                const std::size_t chunk = batch->taken++;
+                lock.unlock();
+                measureChunk(*batch, chunk);
+                lock.lock();
+                chunkFinished(*batch);
             } else {
                 lock.wait(changed_);
             }
@@ -177,11 +185,10 @@ class MediaMeasurementPipeline::Batches {
         return oldest;
     }
 
-    // Takes the next chunk of `batch` and measures it with the mutex let go. The batch stays in
-    // place meanwhile: only a finished batch leaves, and the deque moves no other on either end.
-    void measureChunk(MutexLock& lock, Batch& batch) KELVANE_REQUIRES(mutex_) {
-        const std::size_t chunk = batch.taken++;
-        lock.unlock();
+    // Measures the chunk `chunk` of `batch`, which the caller has taken, with the mutex let go.
+    // The batch stays in place meanwhile: only a finished batch leaves, and the deque moves no
+    // other on either end.
+    void measureChunk(Batch& batch, std::size_t chunk) KELVANE_EXCLUDES(mutex_) {
         try {
             const std::size_t end = std::min(batch.names.size(), (chunk + 1) * kChunkEntries);
             for (std::size_t index = chunk * kChunkEntries; index < end; ++index) {
@@ -196,7 +203,9 @@ class MediaMeasurementPipeline::Batches {
             // Nothing thrown may leave a worker, and the chunk must still finish.
             batch.outOfMemory[chunk] = 1;
         }
-        lock.lock();
+    }
+
+    void chunkFinished(Batch& batch) KELVANE_REQUIRES(mutex_) {
         if (++batch.finished == batch.chunks) {
             changed_.notify_all();
         }
