@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # kelvane-sim as `cmake --install` installs it runs the README's script example without the
-# source tree or the build tree: installed under a temporary prefix, the prefix moved elsewhere,
-# run from a folder in neither tree, it passes, and no file it touches lies in either tree.
+# source tree or the build tree: installed under a temporary prefix (the platform library once),
+# the prefix moved elsewhere, run from a folder in neither tree, it passes, and no file it touches
+# lies in either tree.
 #   InstalledSimTest.sh BUILD_TREE SOURCE_TREE
 set -euo pipefail
 build=$(realpath "$1")
@@ -17,6 +18,9 @@ fail() {
 
 cmake --install "$build" --prefix "$scratch/installed" >/dev/null
 mv "$scratch/installed" "$scratch/moved"
+platform_copies=$(find "$scratch/moved" -name 'libkelvane_platform.so*' | wc -l)
+[ "$platform_copies" -eq 1 ] ||
+    fail "the platform library is installed $platform_copies times, not once"
 sim="$scratch/moved/bin/kelvane-sim"
 
 # The README's script example, from its command to the end of its script, run by the installed
