@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/dispatch/DebugChecks.h"
+
 namespace kelvane::inline platform {
 
 using dispatch_block_t = std::function<void()>;
@@ -47,12 +49,9 @@ dispatch_queue_t dispatch_get_main_queue();
 // saying that it cannot be told.
 void dispatch_assert_queue(const dispatch_queue_t& queue);
 
-// dispatch_assert_queue in a build with debug checks (KELVANE_DEBUG_CHECKS), else nothing at all.
-#if KELVANE_DEBUG_CHECKS
-#define dispatch_assert_queue_debug(queue) dispatch_assert_queue(queue)
-#else
-#define dispatch_assert_queue_debug(queue) ((void)0)
-#endif
+// dispatch_assert_queue while the debug checks are armed (DebugChecks.h), else nothing at all.
+#define dispatch_assert_queue_debug(queue) \
+    (DebugChecks::armed() ? dispatch_assert_queue(queue) : (void)0)
 
 // A serial queue: one item at a time, in the order of submission.
 dispatch_queue_t dispatch_queue_create(const char* label, std::nullptr_t attributes);

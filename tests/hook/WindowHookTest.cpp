@@ -209,13 +209,11 @@ TEST(WindowHookTest, WithoutAUIWindowClassNothingIsInstalled) {
     });
 }
 
-#if KELVANE_DEBUG_CHECKS
 TEST(WindowHookTest, TheReplacementStopsTheProcessOffTheMainThread) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(std::thread([] { replacementBecomeKeyWindow(nullptr, nullptr); }).join(),
                  "expected to execute on queue \\[main-queue\\]");
 }
-#endif
 
 }  // namespace
 

@@ -1,4 +1,5 @@
-// The toolkit's "main thread only", checked in builds with debug checks.
+// The toolkit's "main thread only", checked while the debug checks are armed, as they are in
+// every test program.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,6 @@
 namespace kelvane {
 
 namespace {
-
-#if KELVANE_DEBUG_CHECKS
 
 constexpr const char* kOffMain = "expected to execute on queue \\[main-queue\\]";
 
@@ -41,8 +40,6 @@ TEST_F(MainThreadOnlyTest, ChangingTheViewTreeOffTheMainThreadStops) {
     std::shared_ptr<UIView> child = UIView::make();
     EXPECT_DEATH(std::thread([&] { parent->addSubview(child); }).join(), kOffMain);
 }
-
-#endif
 
 }  // namespace
 
