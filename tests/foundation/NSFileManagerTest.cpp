@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -157,14 +155,7 @@ TEST_F(NSFileManagerTest, AFolderThatMayNotBeReadGoesWhenEmptyAndStopsTheRemoval
 
 TEST_F(NSFileManagerTest, RemovingOddItemsRemovesThemWithoutOpeningThem) {
     ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0644), 0);
-    int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::string socketPath = root / "socket";
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
-    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(server);
+    filetree::makeSocket(root / "socket");
     EXPECT_TRUE(files()->removeItemAtPath(root / "fifo"));
     EXPECT_TRUE(files()->removeItemAtPath(root / "socket"));
     EXPECT_TRUE(files()->contentsOfDirectoryAtPath(root.path())->empty());

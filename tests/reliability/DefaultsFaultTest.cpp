@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, SpecialDefaultsFileTest,
     ::testing::Values(
         SpecialFileCase{"Fifo", [](const std::string& path) { oddentries::makeFifo(path); }},
-        SpecialFileCase{"Socket", [](const std::string& path) { oddentries::makeSocket(path); }},
+        SpecialFileCase{"Socket", [](const std::string& path) { filetree::makeSocket(path); }},
         SpecialFileCase{"LoopingLink",
                         [](const std::string& path) { filetree::makeLink(path, path); }},
         // A regular file whose reading fails with an I/O error.

@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,24 +18,6 @@ void makeFifo(const std::string& path) {
     filetree::makeFolder(path.substr(0, path.rfind('/')));
     if (::mkfifo(path.c_str(), 0644) != 0) {
         ADD_FAILURE() << "cannot create the FIFO " << path;
-    }
-}
-
-void makeSocket(const std::string& path) {
-    filetree::makeFolder(path.substr(0, path.rfind('/')));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) {
-        ADD_FAILURE() << "socket path too long: " << path;
-        return;
-    }
-    std::copy(path.begin(), path.end(), address.sun_path);
-    int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (server < 0 || ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ADD_FAILURE() << "cannot create the socket " << path;
-    }
-    if (server >= 0) {
-        ::close(server);
     }
 }
 

@@ -13,8 +13,6 @@ namespace kelvane {
 namespace oddentries {
 
 void makeFifo(const std::string& path);
-// A socket file that nothing listens on any more.
-void makeSocket(const std::string& path);
 // `depth` folders named "d" below `path`, the deepest holding the file "leaf", built with
 // relative steps since the full path is far longer than the system allows.
 void makeDeepFolder(const std::string& path, int depth);

@@ -116,13 +116,13 @@ TEST_P(OddEntriesTest, FifosAndSocketsAreNeverOpenedAndNeverBlockTheWalk) {
     std::string account = addAccount("account-1");
     oddentries::makeFifo(media("account-1") + "/telegram-cloud-document-fifo");
     oddentries::makeFifo(media("account-1") + "/kept-fifo");
-    oddentries::makeSocket(media("account-1") + "/telegram-cloud-photo-size-socket");
-    oddentries::makeSocket(media("account-1") + "/kept-socket");
+    filetree::makeSocket(media("account-1") + "/telegram-cloud-photo-size-socket");
+    filetree::makeSocket(media("account-1") + "/kept-socket");
     data.addMedia("account-1", "telegram-cloud-document-after", 3);
     // Accounts whose postbox or media folder is a FIFO or a socket.
     oddentries::makeFifo(data.accountFolder("account-fifo-postbox") + "/postbox");
     oddentries::makeFifo(data.accountFolder("account-fifo-media") + "/postbox/media");
-    oddentries::makeSocket(data.accountFolder("account-socket-media") + "/postbox/media");
+    filetree::makeSocket(data.accountFolder("account-socket-media") + "/postbox/media");
     std::string last = addAccount("account-zzz");
     data.addMedia("account-zzz", "telegram-cloud-document-1", 3);
     walkAndExpectOnlyPurgeableEntriesGone(GetParam(), {account, last});

@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -49,6 +53,33 @@ void makeLink(const std::string& path, const std::string& target) {
     makeParent(path);
     if (::symlink(target.c_str(), path.c_str()) != 0) {
         ADD_FAILURE() << "cannot create link " << path;
+    }
+}
+
+void makeSocket(const std::string& path) {
+    makeParent(path);
+    const fs::path place(path);
+    const std::string name = place.filename().string();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= sizeof address.sun_path) {
+        ADD_FAILURE() << "socket name too long: " << name;
+        return;
+    }
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const int working = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (working < 0 || server < 0 || ::chdir(place.parent_path().c_str()) != 0 ||
+        ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ADD_FAILURE() << "cannot create the socket " << path;
+    }
+    if (working >= 0 && ::fchdir(working) != 0) {
+        ADD_FAILURE() << "cannot return to the working folder";
+    }
+    for (int fd : {working, server}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
     }
 }
 

@@ -15,6 +15,9 @@ void makeFolder(const std::string& path);
 // A sparse file of `size` bytes, so large sizes cost no disk.
 void makeFile(const std::string& path, uint64_t size = 0);
 void makeLink(const std::string& path, const std::string& target);
+// A socket file that nothing listens on any more. It is bound from its own folder by its name
+// alone, so that a path longer than a socket address holds (a long $TMPDIR) still gets one.
+void makeSocket(const std::string& path);
 void writeText(const std::string& path, const std::string& text);
 std::string readText(const std::string& path);
 bool exists(const std::string& path);  // without following a link
