@@ -15,6 +15,7 @@
 
 #include "platform/foundation/HostProcess.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/UnlistedUser.h"
 
 namespace kelvane {
 
@@ -31,7 +32,11 @@ namespace kelvane {
         host.bundleIdentifier = "ph.telegra.Telegraph";
         HostProcess::set(host);
         scenario();
+        // What the scenario made goes with its home, also when it became another user.
+        becomeRootAgain();
     }
+    // The fixture's own folders too: this process never leaves the test's scopes.
+    TemporaryFolder::removeEveryFolderInScope();
     bool failed = false;
     for (int i = 0; i < results.size(); ++i) {
         const ::testing::TestPartResult& result = results.GetTestPartResult(i);

@@ -3,10 +3,31 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
 #include <vector>
 
 namespace kelvane {
+namespace {
+
+struct FoldersInScope {
+    std::mutex mutex;
+    std::set<std::string> paths;
+};
+
+// Never released: folders may still go while the process exits.
+FoldersInScope& foldersInScope() {
+    static auto* folders = new FoldersInScope;
+    return *folders;
+}
+
+void removeFolder(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+}  // namespace
 
 TemporaryFolder::TemporaryFolder(std::string_view prefix) {
     const char* base = std::getenv("TMPDIR");
@@ -19,11 +40,24 @@ TemporaryFolder::TemporaryFolder(std::string_view prefix) {
                                 "cannot create a temporary folder from " + pattern);
     }
     path_ = buffer.data();
+    FoldersInScope& folders = foldersInScope();
+    std::lock_guard lock(folders.mutex);
+    folders.paths.insert(path_);
 }
 
 TemporaryFolder::~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    removeFolder(path_);
+    FoldersInScope& folders = foldersInScope();
+    std::lock_guard lock(folders.mutex);
+    folders.paths.erase(path_);
+}
+
+void TemporaryFolder::removeEveryFolderInScope() {
+    FoldersInScope& folders = foldersInScope();
+    std::lock_guard lock(folders.mutex);
+    for (const std::string& path : folders.paths) {
+        removeFolder(path);
+    }
 }
 
 std::string TemporaryFolder::operator/(const std::string& relative) const {

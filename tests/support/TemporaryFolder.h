@@ -16,6 +16,10 @@ class TemporaryFolder {
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
+    // Removes every temporary folder of the process that is still in scope, for a process that
+    // ends without leaving its scopes (a test's fresh process ends with std::_Exit).
+    static void removeEveryFolderInScope();
+
     const std::string& path() const { return path_; }
     // The path of a child: path() joined with `relative`.
     std::string operator/(const std::string& relative) const;

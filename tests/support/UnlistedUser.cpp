@@ -25,8 +25,20 @@ std::optional<uid_t> unlistedUserId() {
 
 bool becomeUser(uid_t user) {
     const auto group = static_cast<gid_t>(user);
-    return ::setgroups(0, nullptr) == 0 && ::setresgid(group, group, group) == 0 &&
-           ::setresuid(user, user, user) == 0;
+    const auto unchanged = static_cast<uid_t>(-1);
+    return ::setgroups(0, nullptr) == 0 &&
+           ::setresgid(group, group, static_cast<gid_t>(unchanged)) == 0 &&
+           ::setresuid(user, user, unchanged) == 0;
+}
+
+void becomeRootAgain() {
+    uid_t real = 0;
+    uid_t effective = 0;
+    uid_t saved = 0;
+    if (::getresuid(&real, &effective, &saved) == 0 && effective != 0 && saved == 0) {
+        (void)::setresuid(0, 0, 0);
+        (void)::setresgid(0, 0, 0);
+    }
 }
 
 void handTreeTo(const std::string& root, uid_t user) {

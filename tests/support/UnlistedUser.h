@@ -16,7 +16,12 @@ std::optional<uid_t> unlistedUserId();
 
 // Makes every thread of the process that user, with the group of the same number and no
 // supplementary groups. False when the system refuses, as it does for a process that is not root.
+// Root stays the saved user and group, so that the process can become root again.
 bool becomeUser(uid_t user);
+
+// Makes a process that became another user root again, so that it can remove what it made
+// before; nothing for a process that is root, or never was.
+void becomeRootAgain();
 
 // Gives `root` and everything below it to `user` (links themselves, not what they lead to).
 void handTreeTo(const std::string& root, uid_t user);
