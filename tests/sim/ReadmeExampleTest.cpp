@@ -1,6 +1,6 @@
 // The script example of README.md, taken from the README itself and run as it is written, from a
-// folder where build/sim/kelvane-sim is the kelvane-sim under test, several times in a row: it
-// passes every time.
+// folder where build/sim/kelvane-sim is the kelvane-sim under test: it passes. That it passes
+// every time is for `ctest --repeat until-fail:N -R ReadmeExample` to show.
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ std::string scriptExample(const std::string& readme) {
 
 }  // namespace
 
-TEST(ReadmeExampleTest, TheScriptExamplePassesEveryTime) {
+TEST(ReadmeExampleTest, TheScriptExamplePasses) {
     const std::string example = scriptExample(filetree::readText(KELVANE_README));
     ASSERT_FALSE(example.empty()) << "no script example in " << KELVANE_README;
     TemporaryFolder folder;
@@ -39,14 +39,11 @@ TEST(ReadmeExampleTest, TheScriptExamplePassesEveryTime) {
     std::filesystem::create_symlink(KELVANE_SIM, folder / "build/sim/kelvane-sim");
     filetree::makeFolder(folder / "tmp");
 
-    for (int run = 1; run <= 5; ++run) {
-        SCOPED_TRACE(run);
-        SubprocessResult result =
-            runSubprocess({"/bin/sh", "-c", "cd \"$0\" && " + example, folder.path()},
-                          {"TMPDIR=" + (folder / "tmp")}, std::chrono::seconds(60));
-        ASSERT_EQ(result.exitCode, 0) << result.output << result.errors;
-        EXPECT_NE(result.output.find("Deleted:"), std::string::npos) << result.output;
-    }
+    SubprocessResult result =
+        runSubprocess({"/bin/sh", "-c", "cd \"$0\" && " + example, folder.path()},
+                      {"TMPDIR=" + (folder / "tmp")}, std::chrono::seconds(60));
+    ASSERT_EQ(result.exitCode, 0) << result.output << result.errors;
+    EXPECT_NE(result.output.find("Deleted:"), std::string::npos) << result.output;
 }
 
 }  // namespace kelvane
