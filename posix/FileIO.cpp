@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+
+#include "posix/FileSizeLimit.h"
 
 namespace kelvane {
 
@@ -28,6 +31,15 @@ std::expected<FileDescriptor, int> openRegularFile(const std::string& path, int 
 
 int writeAll(int fd, std::string_view data, std::size_t& written) {
     written = 0;
+    // Under a file size limit, what would go past it is not written at all. Should the file grow
+    // or the limit fall meanwhile, the signal a write past it raises is blocked and taken.
+    std::optional<FileSizeSignalBlock> signalBlock;
+    if (const std::optional<uint64_t> limit = fileSizeLimit()) {
+        if (const int error = checkFileSizeLimit(fd, data.size(), *limit); error != 0) {
+            return error;
+        }
+        signalBlock.emplace();
+    }
     while (written < data.size()) {
         const ssize_t count = ::write(fd, data.data() + written, data.size() - written);
         if (count < 0 && errno == EINTR) {

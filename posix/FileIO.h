@@ -20,7 +20,9 @@ namespace kelvane {
 std::expected<FileDescriptor, int> openRegularFile(const std::string& path, int flags);
 
 // Writes every byte of `data`. Gives 0, or the error number of the write that failed (ENOSPC
-// when the file takes nothing more). `written` counts the bytes that were written either way.
+// when the file takes nothing more, EFBIG when the bytes would take it past the process's file
+// size limit, in which case none is written and no SIGXFSZ is raised, see FileSizeLimit.h).
+// `written` counts the bytes that were written either way.
 int writeAll(int fd, std::string_view data, std::size_t& written);
 int writeAll(int fd, std::string_view data);
 

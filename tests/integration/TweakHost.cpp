@@ -6,6 +6,8 @@
 //                   thread can start (it binds only a process that is not root)
 //   threads-again   lift that limit again
 //   cd:FOLDER       change the working folder
+//   file-size:BYTES let files grow to that many bytes only (the soft RLIMIT_FSIZE); SIGXFSZ keeps
+//                   its default action, which ends the host
 // Commands, one per argument:
 //   sleep:SECONDS   wait
 //   log:MESSAGE     call customLog with "%@" and the message, through dlsym
@@ -71,6 +73,11 @@ bool setUp(const std::string& command) {
         done = setThreadLimit(command == "threads-again");
     } else if (command.starts_with("cd:")) {
         done = chdir(command.substr(3).c_str()) == 0;
+    } else if (command.starts_with("file-size:")) {
+        rlimit limit{};
+        done = getrlimit(RLIMIT_FSIZE, &limit) == 0;
+        limit.rlim_cur = std::stoull(command.substr(10));
+        done = done && setrlimit(RLIMIT_FSIZE, &limit) == 0;
     } else {
         return false;
     }
