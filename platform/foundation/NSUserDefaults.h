@@ -4,8 +4,9 @@
 // Library/Preferences/<bundle identifier>.plist under the home folder. Every read sees the file
 // as it is, except for the values this process set that have not reached it yet, which reads
 // see instead. Every write rewrites the file atomically, keeping each key it did not write with
-// its exact type and value; a file that cannot be read completely and exactly is never
-// rewritten. Safe from any thread and from several processes at once.
+// its exact type and value, and the file's owner, mode and extended attributes; a file that
+// cannot be read completely and exactly, or replaced keeping all of that, is never rewritten
+// (PreferencesFile). Safe from any thread and from several processes at once.
 
 #include <cstdint>
 #include <memory>
@@ -22,8 +23,10 @@ class NSUserDefaults {
     int64_t integerForKey(const std::string& key);
 
     // Sets the value for this process at once and writes it to the file. When the write fails
-    // (the file cannot be read exactly, a read-only or full disk) the value stays in memory and
-    // each later write, or `synchronize`, tries again to store it.
+    // (the file cannot be read exactly or replaced as it was, another writer holds it, a
+    // read-only or full disk) the value stays in memory and is tried again later without anyone
+    // asking, after pauses that double from 1 s, eight times in about four minutes, and at each
+    // later write or `synchronize`.
     void setInteger(int64_t value, const std::string& key);
 
     // Writes the values that have not reached the file yet; whether every value set in this

@@ -1,17 +1,20 @@
 #include "platform/foundation/PreferencesFile.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <thread>
+#include <random>
 
+#include "platform/LeakedForProcess.h"
+#include "platform/ThreadSafety.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSStringPath.h"
+#include "platform/foundation/PreferencesFileAttributes.h"
+#include "platform/foundation/PreferencesFileLock.h"
 #include "posix/FileDescriptor.h"
 #include "posix/FileIO.h"
 
@@ -20,19 +23,27 @@ namespace kelvane::inline platform {
 namespace {
 
 constexpr std::chrono::seconds kLockWait{1};
-constexpr std::chrono::milliseconds kLockRetry{1};
 
 // Far more than any defaults domain holds (the device's platform refuses to store 4 MiB or more
 // in one): a larger file is not read, so that no file can exhaust the host's memory.
 constexpr std::size_t kLargestFile = 16 * 1024 * 1024;
 
+// Names of its own a writer tries when something that is not a file holds the fixed temporary
+// name; each is taken only when nothing has it.
+constexpr int kOwnTemporaryNames = 16;
+
+// Every read and replacement of this process goes one at a time: a replacement's record lock
+// is the whole process's, and ends when the process closes any descriptor of the file.
+Mutex& filesMutex() {
+    static auto& mutex = leakedForProcess<Mutex>();
+    return mutex;
+}
+
 // Reads a regular file opened without blocking, so that a FIFO in its place cannot stall, and
 // only up to the largest size, whatever its size claims or becomes while it is read.
-std::expected<std::string, int> readRegularFile(const FileDescriptor& file, struct stat& status) {
-    if (!file.valid()) {
-        return std::unexpected(errno);
-    }
-    if (::fstat(file.get(), &status) != 0) {
+std::expected<std::string, int> readRegularFile(int file) {
+    struct stat status {};
+    if (::fstat(file, &status) != 0) {
         return std::unexpected(errno);
     }
     if (!S_ISREG(status.st_mode)) {
@@ -43,50 +54,56 @@ std::expected<std::string, int> readRegularFile(const FileDescriptor& file, stru
     }
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(status.st_size));
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
+    if (const int error = readAll(file, bytes, kLargestFile + 1); error != 0) {
+        return std::unexpected(error);
+    }
+    if (bytes.size() > kLargestFile) {
+        return std::unexpected(EFBIG);
+    }
+    return bytes;
+}
+
+// A new temporary file in `folder` for the replacement of `name`, and its name. The fixed name is
+// taken over from a writer that was killed (the lock says nobody uses it); when something that
+// cannot be taken over holds it, such as a folder, a name of this writer's own is used, and the
+// folder stays as it is.
+std::expected<std::pair<FileDescriptor, std::string>, int> makeTemporary(int folder,
+                                                                         const std::string& name) {
+    const std::string fixed = "." + name + ".tmp";
+    if (::unlinkat(folder, fixed.c_str(), 0) == 0 || errno == ENOENT) {
+        FileDescriptor file(::openat(folder, fixed.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!file.valid()) {
             return std::unexpected(errno);
         }
-        if (count == 0) {
-            return bytes;
-        }
-        if (bytes.size() + static_cast<std::size_t>(count) > kLargestFile) {
-            return std::unexpected(EFBIG);
-        }
-        bytes.append(buffer, static_cast<std::size_t>(count));
+        return std::pair(std::move(file), fixed);
     }
+    if (errno != EISDIR && errno != EPERM) {
+        return std::unexpected(errno);
+    }
+    std::minstd_rand random(static_cast<unsigned>(
+        std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
+    for (int attempt = 0; attempt < kOwnTemporaryNames; ++attempt) {
+        const std::string own = "." + name + "." + std::to_string(random()) + ".tmp";
+        FileDescriptor file(::openat(folder, own.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (file.valid()) {
+            return std::pair(std::move(file), own);
+        }
+        if (errno != EEXIST) {
+            return std::unexpected(errno);
+        }
+    }
+    return std::unexpected(EEXIST);
 }
 
-// Takes the folder's exclusive lock, waiting for other writers a bounded time. The lock ends
-// when the descriptor is closed, also when the process is killed.
-bool lockFolder(int folder) {
-    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    for (;;) {
-        if (::flock(folder, LOCK_EX | LOCK_NB) == 0) {
-            return true;
-        }
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            return false;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(kLockRetry);
+// Writes `bytes` whole into `file`, gives it what the replaced file has, and puts it on the disk.
+bool writeReplacement(int file, const std::string& bytes, const PreferencesFileLock& replaced) {
+    // A file the lock has just made gets nothing of it: the replacement is a new file.
+    if (!replaced.madeTheFile() && keepAttributesOf(replaced.fd(), replaced.status(), file) != 0) {
+        return false;
     }
-}
-
-// Gives the new file the owner and mode of the one it replaces; an owner the process may not
-// give is left as it is.
-void keepOwnerAndMode(int file, const struct stat& replaced) {
-    if (::fchown(file, replaced.st_uid, replaced.st_gid) != 0) {
-        (void)::fchown(file, static_cast<uid_t>(-1), replaced.st_gid);
-    }
-    (void)::fchmod(file, replaced.st_mode & 07777);
+    return writeAll(file, bytes) == 0 && ::fsync(file) == 0;
 }
 
 }  // namespace
@@ -99,55 +116,62 @@ std::string PreferencesFile::path() const {
 }
 
 std::expected<std::string, int> PreferencesFile::read() const {
+    MutexLock serialised(filesMutex());
     FileDescriptor file(::open(path().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat status;
-    return readRegularFile(file, status);
+    if (!file.valid()) {
+        return std::unexpected(errno);
+    }
+    return readRegularFile(file.get());
 }
 
 bool PreferencesFile::rewrite(const Change& change) const {
+    MutexLock serialised(filesMutex());
     if (!NSFileManager().createDirectoryAtPath(folder_, true)) {
         return false;
     }
     FileDescriptor folder(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid() || !lockFolder(folder.get())) {
+    if (!folder.valid()) {
         return false;
     }
-    // The entry itself, not what a link there names: that is what the rename replaces.
-    FileDescriptor current(::openat(folder.get(), name_.c_str(),
-                                    O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-    struct stat status {};
-    std::expected<std::string, int> bytes = readRegularFile(current, status);
-    const bool exists = bytes.has_value();
-    if (!bytes && bytes.error() != ENOENT) {
+    std::expected<PreferencesFileLock, int> locked =
+        PreferencesFileLock::lock(folder.get(), name_, kLockWait);
+    if (!locked) {
         return false;
     }
-    current.reset();
+    // A file made by the lock goes again unless it is replaced: a failed first write leaves the
+    // folder as it was.
+    auto removeMadeFile = [&] {
+        if (locked->madeTheFile()) {
+            ::unlinkat(folder.get(), name_.c_str(), 0);
+        }
+    };
+    std::expected<std::string, int> bytes = readRegularFile(locked->fd());
+    if (!bytes) {
+        removeMadeFile();
+        return false;
+    }
     std::optional<std::string> replacement =
-        change(exists ? std::optional<std::string_view>(*bytes) : std::nullopt);
+        change(locked->madeTheFile() ? std::nullopt : std::optional<std::string_view>(*bytes));
     // What could not be read back is not written.
     if (!replacement || replacement->size() > kLargestFile) {
+        removeMadeFile();
         return false;
     }
 
-    // A temporary file that a killed writer left is taken over: the lock says nobody uses it.
-    const std::string temporary = "." + name_ + ".tmp";
-    if (::unlinkat(folder.get(), temporary.c_str(), 0) != 0 && errno != ENOENT) {
+    auto temporary = makeTemporary(folder.get(), name_);
+    if (!temporary) {
+        removeMadeFile();
         return false;
     }
-    FileDescriptor file(::openat(folder.get(), temporary.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file.valid()) {
-        return false;
-    }
-    if (exists) {
-        keepOwnerAndMode(file.get(), status);
-    }
-    bool written = writeAll(file.get(), *replacement) == 0 && ::fsync(file.get()) == 0;
+    auto& [file, temporaryName] = *temporary;
+    bool written = writeReplacement(file.get(), *replacement, *locked);
     if (::close(file.release()) != 0) {
         written = false;
     }
-    if (!written || ::renameat(folder.get(), temporary.c_str(), folder.get(), name_.c_str()) != 0) {
-        ::unlinkat(folder.get(), temporary.c_str(), 0);
+    if (!written ||
+        ::renameat(folder.get(), temporaryName.c_str(), folder.get(), name_.c_str()) != 0) {
+        ::unlinkat(folder.get(), temporaryName.c_str(), 0);
+        removeMadeFile();
         return false;
     }
     // The rename itself lasts once the folder is on the disk.

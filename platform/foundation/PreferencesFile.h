@@ -2,12 +2,16 @@
 
 // The file that holds one domain's user defaults, read as a whole and replaced as a whole.
 //
-// A replacement is written to a temporary file of one fixed name beside the file and renamed
-// over it, so that readers see the old file or the new one, never a part, and however often a
-// writer is killed at most one temporary file is ever left (the next replacement takes it over).
-// Writers in every process take an exclusive lock on the folder first, so two of them never
-// share the temporary file nor lose each other's changes. Only a regular file is read or
-// replaced, and only up to 16 MiB; nothing ever waits on a FIFO or device in its place.
+// A replacement is written to a temporary file beside the file and renamed over it, so that
+// readers see the old file or the new one, never a part. The new file keeps the owner, the mode
+// and the extended attributes of the one it replaces; when it cannot keep all of them, the file
+// is not replaced. Writers in every process first take a record lock (fcntl) on the file itself,
+// which stays with the process that took it: a child the host forks meanwhile never holds it.
+// Threads of one process, which share its record locks, take a mutex first. The temporary file
+// has one fixed name, so however often a writer is killed at most one is ever left (the next
+// replacement takes it over); only when something that is not a file takes that name does a
+// writer use a name of its own. Only a regular file is read or replaced, and only up to 16 MiB;
+// nothing ever waits on a FIFO or device in its place.
 
 #include <expected>
 #include <functional>
@@ -27,11 +31,12 @@ class PreferencesFile {
     std::expected<std::string, int> read() const;
 
     // Replaces the file with what `change` makes of its bytes (none when there is no file yet),
-    // keeping its mode and, where the process may, its owner; a new file gets mode 0600. The
-    // folder is made when missing. False, with the file as it was, when `change` gives nothing
-    // or more than can be read back, the file is not a regular file (a link in its place is not
-    // replaced), the lock is not had within a second, or a step of the writing fails (a full
-    // disk, a read-only folder).
+    // keeping its owner, mode and extended attributes; a new file gets mode 0600. The folder is
+    // made when missing. False, with the file as it was, when `change` gives nothing or more
+    // than can be read back, the file is not a regular file (a link in its place is not
+    // replaced) or is one this process may not write, the new file cannot be given the old
+    // one's owner, mode or attributes, the lock is not had within a second, or a step of the
+    // writing fails (a full disk, a read-only folder, the process's file size limit).
     using Change = std::function<std::optional<std::string>(std::optional<std::string_view>)>;
     bool rewrite(const Change& change) const;
 
