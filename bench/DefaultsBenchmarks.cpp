@@ -1,13 +1,19 @@
 // Reading the user-defaults file and writing a limit into it: files nested deeper than any
 // recursive reader could take (time must grow linearly with the depth, reported as the fitted
-// complexity), and a large flat file of about 4 MB, in the binary and the XML form.
+// complexity), a large flat file of about 4 MB, in the binary and the XML form, and files of
+// 8 MiB that pack as many objects as each form allows, whose reading takes the most memory for
+// its size (the peak of the heap beyond the file's own bytes, per byte of the file).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
+#include "bench/HeapUsage.h"
 #include "platform/foundation/DefaultsPropertyList.h"
 #include "tests/support/DeepPlists.h"
+#include "tests/support/PackedPlists.h"
 
 namespace kelvane {
 
@@ -81,7 +87,47 @@ void rewriteDeepXML(benchmark::State& state) {
     rewrite(state, deepXMLPlist(static_cast<int>(state.range(0))));
 }
 
+constexpr std::size_t kPackedBytes = 8 * 1024 * 1024;
+
+// Reads a packed file, or reads it and writes it back with a new limit, as a pick does; reports
+// the peak of the heap during each, per byte of the file.
+void packed(benchmark::State& state, std::string (*make)(std::size_t), bool rewritten) {
+    const std::string bytes = make(kPackedBytes);
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        heap_usage::resetPeak();
+        const std::size_t before = heap_usage::current();
+        std::optional<DefaultsPropertyList> dictionary = DefaultsPropertyList::read(bytes);
+        if (!dictionary) {
+            state.SkipWithError("the file does not read");
+            return;
+        }
+        if (rewritten) {
+            dictionary->setInteger(209715200, "maxCacheLimit");
+            benchmark::DoNotOptimize(dictionary->binary());
+        }
+        peak = std::max(peak, heap_usage::peak() - before);
+    }
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+    state.counters["heap_peak_per_file_byte"] =
+        static_cast<double>(peak) / static_cast<double>(bytes.size());
+}
+
 }  // namespace
+
+BENCHMARK_CAPTURE(packed, readOneByteObjectsBinary, packedBinaryPlist, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(packed, readOneByteObjectsXML, packedXMLPlist, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(packed, readManyKeysBinary, manyKeysBinaryPlist, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(packed, readManyKeysXML, manyKeysXMLPlist, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(packed, rewriteOneByteObjectsBinary, packedBinaryPlist, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(packed, rewriteManyKeysBinary, manyKeysBinaryPlist, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(packed, rewriteManyKeysXML, manyKeysXMLPlist, true)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(readDeepBinary)
     ->RangeMultiplier(2)

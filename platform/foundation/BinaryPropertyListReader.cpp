@@ -1,9 +1,10 @@
 #include "platform/foundation/BinaryPropertyListReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace kelvane::inline platform {
@@ -30,7 +31,8 @@ class BinaryReader {
     explicit BinaryReader(std::string_view bytes) : bytes_(bytes) {}
 
     std::optional<PropertyList> read() {
-        if (bytes_.size() < kHeader.size() + kTrailerSize || !bytes_.starts_with(kHeader)) {
+        if (bytes_.size() < kHeader.size() + kTrailerSize || !bytes_.starts_with(kHeader) ||
+            bytes_.size() > PropertyList::kLargestPool) {
             return std::nullopt;
         }
         const std::size_t trailer = bytes_.size() - kTrailerSize;
@@ -48,10 +50,10 @@ class BinaryReader {
         }
         count_ = static_cast<Index>(count);
         objectsEnd_ = static_cast<std::size_t>(table);
+        reserveRoom();
         taken_.assign(objectsEnd_, false);
         for (Index index = 0; index < count_; ++index) {
-            const uint64_t offset =
-                bigEndian(bytes_, objectsEnd_ + index * offsetSize_, offsetSize_);
+            const uint64_t offset = offsetOf(index);
             if (offset < kHeader.size() || offset >= objectsEnd_ ||
                 !readObject(static_cast<std::size_t>(offset))) {
                 return std::nullopt;
@@ -65,6 +67,53 @@ class BinaryReader {
     }
 
   private:
+    uint64_t offsetOf(Index index) const {
+        return bigEndian(bytes_, objectsEnd_ + index * offsetSize_, offsetSize_);
+    }
+
+    // Makes room in the list for every object of the table and what their markers say they
+    // hold, so that no pool grows by copying itself. A count that the bytes cannot hold is
+    // left out: reading the object fails anyway.
+    void reserveRoom() {
+        std::size_t texts = 0;
+        std::size_t datas = 0;
+        std::size_t items = 0;
+        for (Index index = 0; index < count_; ++index) {
+            const uint64_t offset = offsetOf(index);
+            if (offset < kHeader.size() || offset >= objectsEnd_) {
+                continue;
+            }
+            std::size_t at = static_cast<std::size_t>(offset);
+            const auto marker = static_cast<unsigned char>(bytes_[at++]);
+            const unsigned type = marker >> 4;
+            uint64_t count = marker & 0x0F;
+            if ((type != 0x4 && type != 0x5 && type != 0x6 && type != 0xA && type != 0xD) ||
+                (count == 0xF && !readCount(at, count)) || count > objectsEnd_ - at) {
+                continue;
+            }
+            const auto length = static_cast<std::size_t>(count);
+            switch (type) {
+                case 0x4:
+                    datas += length;
+                    break;
+                case 0x5:
+                case 0x6:
+                    texts += length;
+                    break;
+                case 0xA:
+                    items += length;
+                    break;
+                default:
+                    items += 2 * length;
+                    break;
+            }
+        }
+        // Each count was at most the bytes left after its marker, and objects never overlap,
+        // so none of these is more than the object area holds.
+        list_.reserve(count_, std::min(texts, objectsEnd_), std::min(datas, objectsEnd_),
+                      std::min(items, objectsEnd_));
+    }
+
     // Reads the object at `offset` as the list's next object.
     bool readObject(std::size_t offset) {
         const auto marker = static_cast<unsigned char>(bytes_[offset]);
@@ -188,56 +237,52 @@ class BinaryReader {
     }
 
     bool readASCII(std::size_t at, std::size_t length) {
-        std::u16string text(length, u'\0');
-        for (std::size_t i = 0; i < length; ++i) {
-            const auto byte = static_cast<unsigned char>(bytes_[at + i]);
-            if (byte >= 0x80) {
-                return false;  // not ASCII: no exact text
-            }
-            text[i] = byte;
-        }
-        list_.addString(text);
-        return true;
+        return list_
+            .addStringBy([&](std::u16string& texts) {
+                for (std::size_t i = 0; i < length; ++i) {
+                    const auto byte = static_cast<unsigned char>(bytes_[at + i]);
+                    if (byte >= 0x80) {
+                        return false;  // not ASCII: no exact text
+                    }
+                    texts.push_back(byte);
+                }
+                return true;
+            })
+            .has_value();
     }
 
     // Big-endian UTF-16 code units, kept as they are, unpaired surrogates and NULs included.
     void readUTF16(std::size_t at, std::size_t length) {
-        std::u16string text(length, u'\0');
-        for (std::size_t i = 0; i < length; ++i) {
-            text[i] = static_cast<char16_t>(bigEndian(bytes_, at + 2 * i, 2));
-        }
-        list_.addString(text);
+        list_.addStringBy([&](std::u16string& texts) {
+            for (std::size_t i = 0; i < length; ++i) {
+                texts.push_back(static_cast<char16_t>(bigEndian(bytes_, at + 2 * i, 2)));
+            }
+            return true;
+        });
     }
 
-    bool readReference(std::size_t at, Index& reference) const {
+    std::optional<Index> readReference(std::size_t at) const {
         const uint64_t value = bigEndian(bytes_, at, referenceSize_);
-        reference = static_cast<Index>(value);
-        return value < count_;
+        return value < count_ ? std::optional(static_cast<Index>(value)) : std::nullopt;
     }
 
     bool readArray(std::size_t at, std::size_t length) {
-        std::vector<Index> items(length);
-        for (std::size_t i = 0; i < length; ++i) {
-            if (!readReference(at + i * referenceSize_, items[i])) {
-                return false;
-            }
-        }
-        list_.addArray(items);
-        return true;
+        return list_
+            .addContainer(Kind::Array, length,
+                          [&](std::size_t i) { return readReference(at + i * referenceSize_); })
+            .has_value();
     }
 
     // All keys come first, then all values; the list keeps them in pairs.
     bool readDictionary(std::size_t at, std::size_t length) {
-        std::vector<Index> pairs(2 * length);
         const std::size_t values = at + length * referenceSize_;
-        for (std::size_t i = 0; i < length; ++i) {
-            if (!readReference(at + i * referenceSize_, pairs[2 * i]) ||
-                !readReference(values + i * referenceSize_, pairs[2 * i + 1])) {
-                return false;
-            }
-        }
-        list_.addDictionary(pairs);
-        return true;
+        return list_
+            .addContainer(
+                Kind::Dictionary, length,
+                [&](std::size_t i) {
+                    return readReference((i % 2 == 0 ? at : values) + i / 2 * referenceSize_);
+                })
+            .has_value();
     }
 
     // Claims the bytes [offset, end) for one object. Objects never overlap, so reading them all
@@ -257,7 +302,7 @@ class BinaryReader {
 
     bool keysAreStrings() const {
         for (Index index = 0; index < count_; ++index) {
-            const PropertyList::Object& object = list_.object(index);
+            const PropertyList::Object object = list_.object(index);
             if (object.kind != Kind::Dictionary) {
                 continue;
             }
@@ -271,18 +316,27 @@ class BinaryReader {
         return true;
     }
 
-    // Whether a container holds itself, directly or further down: a depth-first walk with a
-    // stack of its own, so that no depth can exhaust the thread's stack.
+    // Whether a container holds itself, directly or further down. A file whose containers hold
+    // only objects after them has no such container (as writers number their objects); any
+    // other is walked depth first with a stack of its own, so that no depth can exhaust the
+    // thread's stack, and a step of the walk takes eight bytes.
     bool holdsACycle() const {
+        if (onlyForwardReferences()) {
+            return false;
+        }
         enum : uint8_t { kUnvisited, kOnPath, kDone };
+        struct Step {
+            Index container;
+            uint32_t next;  // the item to visit next; no container holds 2^32 items
+        };
         std::vector<uint8_t> state(count_, kUnvisited);
-        std::vector<std::pair<Index, std::size_t>> path;  // a container and its next item
+        std::vector<Step> path;
         for (Index start = 0; start < count_; ++start) {
             if (state[start] != kUnvisited) {
                 continue;
             }
             state[start] = kOnPath;
-            path.emplace_back(start, 0);
+            path.push_back({start, 0});
             while (!path.empty()) {
                 const auto [container, next] = path.back();
                 std::span<const Index> items = list_.items(list_.object(container));
@@ -291,18 +345,29 @@ class BinaryReader {
                     path.pop_back();
                     continue;
                 }
-                path.back().second = next + 1;
+                path.back().next = next + 1;
                 const Index item = items[next];
                 if (state[item] == kOnPath) {
                     return true;
                 }
                 if (state[item] == kUnvisited) {
                     state[item] = kOnPath;
-                    path.emplace_back(item, 0);
+                    path.push_back({item, 0});
                 }
             }
         }
         return false;
+    }
+
+    bool onlyForwardReferences() const {
+        for (Index index = 0; index < count_; ++index) {
+            for (Index item : list_.items(list_.object(index))) {
+                if (item <= index) {
+                    return false;
+                }
+            }
+        }
+        return true;
     }
 
     std::string_view bytes_;

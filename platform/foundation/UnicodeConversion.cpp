@@ -33,21 +33,28 @@ bool isWellFormedUTF8(std::string_view text) {
 std::optional<std::u16string> utf16FromUTF8(std::string_view text) {
     std::u16string result;
     result.reserve(text.size());
+    if (!appendUTF16FromUTF8(result, text)) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+bool appendUTF16FromUTF8(std::u16string& units, std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const std::optional<UTF8Sequence> sequence = utf8SequenceAt(text, at);
         if (!sequence) {
-            return std::nullopt;
+            return false;
         }
         at += sequence->length;
         if (sequence->codePoint < 0x10000) {
-            result.push_back(static_cast<char16_t>(sequence->codePoint));
+            units.push_back(static_cast<char16_t>(sequence->codePoint));
         } else {
             const char32_t offset = sequence->codePoint - 0x10000;
-            result.push_back(static_cast<char16_t>(0xD800 + (offset >> 10)));
-            result.push_back(static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
+            units.push_back(static_cast<char16_t>(0xD800 + (offset >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
         }
     }
-    return result;
+    return true;
 }
 
 std::optional<std::string> utf8FromUTF16(std::u16string_view text) {

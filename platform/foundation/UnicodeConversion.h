@@ -74,6 +74,9 @@ bool isWellFormedUTF8(std::string_view text);
 
 // The UTF-16 code units of well-formed UTF-8 text; none when it is not well formed.
 std::optional<std::u16string> utf16FromUTF8(std::string_view text);
+// Appends the UTF-16 code units of well-formed UTF-8 text to `units`; false when it is not well
+// formed, and `units` then holds the units of the text's well-formed start.
+bool appendUTF16FromUTF8(std::u16string& units, std::string_view text);
 
 // The UTF-8 form of UTF-16 text; none when it holds a surrogate that is not paired.
 std::optional<std::string> utf8FromUTF16(std::u16string_view text);

@@ -1,8 +1,11 @@
 #include "platform/foundation/XMLPropertyListReader.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,18 +62,31 @@ bool takeSign(std::string_view& text) {
     return negative;
 }
 
-// UTF-16 with a byte-order mark, as UTF-8; none when its length is odd or a surrogate is unpaired.
+// UTF-16 with a byte-order mark, as UTF-8, decoded straight from the bytes; none when its length
+// is odd or a surrogate is unpaired.
 std::optional<std::string> utf8FromUTF16Bytes(std::string_view bytes, bool bigEndian) {
     if (bytes.size() % 2 != 0) {
         return std::nullopt;
     }
-    std::u16string units(bytes.size() / 2, u'\0');
-    for (std::size_t i = 0; i < units.size(); ++i) {
+    auto unitAt = [&](std::size_t i) -> char32_t {
         const auto first = static_cast<unsigned char>(bytes[2 * i]);
         const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
-        units[i] = static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+        return bigEndian ? (first << 8) | second : (second << 8) | first;
+    };
+    const std::size_t units = bytes.size() / 2;
+    std::string text;
+    text.reserve(units);
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t codePoint = unitAt(i);
+        if (codePoint >= 0xD800 && codePoint <= 0xDBFF && i + 1 < units &&
+            unitAt(i + 1) >= 0xDC00 && unitAt(i + 1) <= 0xDFFF) {
+            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (unitAt(++i) - 0xDC00);
+        } else if (isSurrogate(codePoint)) {
+            return std::nullopt;
+        }
+        appendUTF8(text, codePoint);
     }
-    return utf8FromUTF16(units);
+    return text;
 }
 
 // An integer in decimal or, after "0x", hexadecimal, with an optional sign, in the range
@@ -214,11 +230,15 @@ struct Tag {
     bool hasAttributes = false;
 };
 
-// One open array or dictionary and what it holds so far.
+constexpr Index kNoKey = std::numeric_limits<Index>::max();
+
+// One open array or dictionary. What it holds so far lies at the end of the reader's one stack
+// of items, from `start` on (a dictionary's pairs: key, value, key, value...), so that an open
+// level takes twelve bytes however deep the nesting.
 struct OpenContainer {
+    uint32_t start = 0;  // within the pools' bounds (PropertyList::kLargestPool)
+    Index key = kNoKey;  // a dictionary's key still waiting for its value
     bool dictionary = false;
-    std::vector<Index> items;  // a dictionary's pairs: key, value, key, value...
-    std::optional<Index> key;  // a dictionary's key still waiting for its value
 };
 
 class XMLReader {
@@ -229,6 +249,10 @@ class XMLReader {
         if (!readDeclaration() || !skipMiscellany(true)) {
             return std::nullopt;
         }
+        // Every value starts with a tag of its own and takes six bytes at least ("<key/>"), so
+        // room for that many objects spares the table growing by copying itself.
+        const auto tags = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '<'));
+        list_.reserve(std::min(tags, text_.size() / 6), 0, 0, 0);
         std::optional<Tag> first = readTag();
         if (!first || first->closing) {
             return std::nullopt;
@@ -486,29 +510,31 @@ class XMLReader {
     // kept on a stack of their own, so that no depth can exhaust the thread's stack.
     std::optional<Index> readValue(std::optional<Tag> tag) {
         std::vector<OpenContainer> open;
+        std::vector<Index> items;  // what the open containers hold, the innermost's last
         for (;;) {
             if (!tag || tag->hasAttributes) {
                 return std::nullopt;
             }
             std::optional<Index> value;
             if (tag->closing) {
-                if (open.empty() || open.back().key ||
+                if (open.empty() || open.back().key != kNoKey ||
                     tag->name != (open.back().dictionary ? "dict" : "array")) {
                     return std::nullopt;
                 }
-                value = open.back().dictionary ? list_.addDictionary(open.back().items)
-                                               : list_.addArray(open.back().items);
+                const std::span<const Index> held =
+                    std::span<const Index>(items).subspan(open.back().start);
+                value = open.back().dictionary ? list_.addDictionary(held) : list_.addArray(held);
+                items.resize(open.back().start);
                 open.pop_back();
-            } else if (!open.empty() && open.back().dictionary && !open.back().key) {
-                if (tag->name != "key") {
+            } else if (!open.empty() && open.back().dictionary && open.back().key == kNoKey) {
+                std::optional<Index> key;
+                if (tag->name != "key" || !(key = readString(*tag))) {
                     return std::nullopt;
                 }
-                if (!(open.back().key = readString(*tag))) {
-                    return std::nullopt;
-                }
+                open.back().key = *key;
             } else if ((tag->name == "dict" || tag->name == "array") && !tag->selfClosing) {
-                open.push_back(
-                    OpenContainer{.dictionary = tag->name == "dict", .items = {}, .key = {}});
+                open.push_back(OpenContainer{.start = static_cast<uint32_t>(items.size()),
+                                             .dictionary = tag->name == "dict"});
             } else if (!(value = readScalar(*tag))) {
                 return std::nullopt;
             }
@@ -517,11 +543,11 @@ class XMLReader {
                     return value;
                 }
                 OpenContainer& container = open.back();
-                if (container.key) {
-                    container.items.push_back(*container.key);
-                    container.key.reset();
+                if (container.key != kNoKey) {
+                    items.push_back(container.key);
+                    container.key = kNoKey;
                 }
-                container.items.push_back(*value);
+                items.push_back(*value);
             }
             if (!skipMiscellany(false)) {
                 return std::nullopt;
@@ -536,7 +562,8 @@ class XMLReader {
             return std::nullopt;
         }
         // Well formed: the whole document was checked, and references add only code points.
-        return list_.addString(*utf16FromUTF8(*text));
+        return list_.addStringBy(
+            [&](std::u16string& texts) { return appendUTF16FromUTF8(texts, *text); });
     }
 
     std::optional<Index> readScalar(const Tag& tag) {
@@ -603,7 +630,8 @@ std::optional<PropertyList> readXMLPropertyList(std::string_view bytes) {
         text = decoded;
         encoding = Encoding::UTF16;
     }
-    if (text.find('\0') != std::string_view::npos || !isWellFormedUTF8(text)) {
+    if (text.size() > PropertyList::kLargestPool || text.find('\0') != std::string_view::npos ||
+        !isWellFormedUTF8(text)) {
         return std::nullopt;
     }
     return XMLReader(text, encoding).read();
