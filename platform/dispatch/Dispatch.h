@@ -2,7 +2,9 @@
 
 // Dispatch queues: the main queue, global concurrent queues by priority, serial queues, delayed
 // work and once-guards. Submitted work runs later on its queue and holds what it captured until
-// it has run. Submitting never blocks the submitter.
+// it has run. Submitting never blocks the submitter, and never throws: work that cannot get a
+// thread, or the memory to be queued, is dropped unrun. Work must not throw: an exception that
+// leaves it ends the process, as on the device.
 
 #include <cstdint>
 #include <functional>

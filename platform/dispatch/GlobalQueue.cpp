@@ -61,18 +61,25 @@ bool GlobalQueue::tryAsync(dispatch_block_t work) {
     // that whether any worker exists is known for certain; it happens at most maximumThreads()
     // times, since workers never end.
     bool started = false;
-    if (pending_.size() >= idle_ && threads_ < maximumThreads()) {
-        started = startDetachedThread([this] { serve(); });
-        if (started) {
-            ++threads_;
-        } else if (threads_ == 0) {
-            // No worker exists and none can start: nothing would ever run the item. It is
-            // released once the lock is.
-            lock.unlock();
-            return false;
+    try {
+        if (pending_.size() >= idle_ && threads_ < maximumThreads()) {
+            started = startDetachedThread([this] { serve(); });
+            if (started) {
+                ++threads_;
+            } else if (threads_ == 0) {
+                // No worker exists and none can start: nothing would ever run the item. It is
+                // released once the lock is.
+                lock.unlock();
+                return false;
+            }
         }
+        pending_.push_back(std::move(work));
+    } catch (...) {
+        // No memory to start a worker or to queue the item: it is dropped, released once the
+        // lock is.
+        lock.unlock();
+        return false;
     }
-    pending_.push_back(std::move(work));
     lock.unlock();
     // A new worker finds the item once it has the lock.
     if (!started) {

@@ -46,7 +46,11 @@ class MainQueue : public DispatchQueue {
         LoopState& s = loop();
         {
             MutexLock lock(s.mutex);
-            s.queued.push_back(std::move(work));
+            try {
+                s.queued.push_back(std::move(work));
+            } catch (...) {
+                return;  // no memory to queue it: dropped, released once the lock is
+            }
         }
         s.changed.notify_all();
     }

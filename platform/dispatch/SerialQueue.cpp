@@ -24,15 +24,25 @@ std::shared_ptr<SerialQueue> SerialQueue::make(std::string label) {
 
 void SerialQueue::async(dispatch_block_t work) {
     MutexLock lock(mutex_);
-    pending_.push_back(std::move(work));
+    try {
+        pending_.push_back(std::move(work));
+    } catch (...) {
+        return;  // no memory to queue it: dropped, released once the lock is
+    }
     submitted_.fetch_add(1, std::memory_order_release);
     if (draining_) {
         return;
     }
     draining_ = true;
     lock.unlock();
-    if (GlobalQueue::ofPriority(DISPATCH_QUEUE_PRIORITY_DEFAULT)
-            ->tryAsync([self = shared_from_this()] { self->drain(); })) {
+    bool handedOver = false;
+    try {
+        handedOver = GlobalQueue::ofPriority(DISPATCH_QUEUE_PRIORITY_DEFAULT)
+                         ->tryAsync([self = shared_from_this()] { self->drain(); });
+    } catch (...) {
+        // No memory for the drain's block: as when no thread can run it.
+    }
+    if (handedOver) {
         return;
     }
     // No thread can run the drain: the items waiting for it are dropped, this one with them, and

@@ -66,13 +66,23 @@ dispatch_time_t now() {
 
 void submit(dispatch_time_t when, dispatch_queue_t queue, dispatch_block_t work) {
     State& s = state();
+    // Declared before the lock, so that an item that cannot be kept is released after it.
+    Delayed item{std::move(queue), std::move(work)};
     MutexLock lock(s.mutex);
-    s.items.emplace(std::pair{when, s.submissions++}, Delayed{std::move(queue), std::move(work)});
+    try {
+        s.items.emplace(std::pair{when, s.submissions++}, std::move(item));
+    } catch (...) {
+        return;  // no memory to keep it: dropped
+    }
     // A timer thread that cannot start now (process or address-space limits) is tried again
     // with the next delayed item; until then the items wait. It starts under the lock, so that
     // only one ever does.
     if (!s.started) {
-        s.started = startDetachedThread(serve);
+        try {
+            s.started = startDetachedThread(serve);
+        } catch (...) {
+            // No memory for the thread's start: the next delayed item tries again.
+        }
     }
     lock.unlock();
     s.changed.notify_one();
