@@ -2,6 +2,7 @@
 // on the background-priority global queue, and returns at once.
 
 #include "core/AutomaticPurge.h"
+#include "platform/ExceptionBoundary.h"
 #include "platform/dispatch/Dispatch.h"
 
 namespace kelvane {
@@ -10,10 +11,14 @@ namespace {
 
 constexpr int64_t kPurgeDelayNanoseconds = 2000000000;
 
+// A pass that fails on the way, out of memory in the limit's read say, ends there: what it has
+// not removed yet stays. A purge that cannot even be scheduled never runs.
 __attribute__((constructor(101))) void schedulePurge() {
-    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, kPurgeDelayNanoseconds),
-                   dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0),
-                   [] { autoClearCache(); });
+    (void)runAtBoundary([] {
+        dispatch_after(dispatch_time(DISPATCH_TIME_NOW, kPurgeDelayNanoseconds),
+                       dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0),
+                       [] { (void)runAtBoundary(autoClearCache); });
+    });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/ExceptionBoundary.h"
 #include "platform/LeakedForProcess.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/objc/ObjectBridge.h"
@@ -54,8 +55,7 @@ Method ownMethod(Class cls, SEL selector) {
 }
 
 // _handleFourFingerPress: presents a new settings screen once the press has begun.
-void _handleFourFingerPress(id self, SEL /*selector*/, id sender) {
-    dispatch_assert_queue_debug(dispatch_get_main_queue());
+void presentSettingsOnPress(id self, id sender) {
     std::shared_ptr<UIGestureRecognizer> recognizer = bridge_cast<UIGestureRecognizer>(sender);
     if (recognizer == nullptr || recognizer->state() != UIGestureRecognizerStateBegan) {
         return;
@@ -69,6 +69,28 @@ void _handleFourFingerPress(id self, SEL /*selector*/, id sender) {
         return;
     }
     root->presentViewController(UINavigationController::make(makeSettingsScreen()), true, nullptr);
+}
+
+// Called by the toolkit: a screen that cannot be made, out of memory, is not presented.
+void _handleFourFingerPress(id self, SEL /*selector*/, id sender) {
+    dispatch_assert_queue_debug(dispatch_get_main_queue());
+    (void)runAtBoundary([&] { presentSettingsOnPress(self, sender); });
+}
+
+// Gives a window that became the key window its gesture, the first time only.
+void addGestureOnce(id window) {
+    if (hookedWindows == nullptr) {
+        hookedWindows = &leakedForProcess<NSMutableSet<NSObject>>();
+    }
+    std::shared_ptr<UIWindow> uiWindow = bridge_cast<UIWindow>(window);
+    if (uiWindow == nullptr || hookedWindows->containsObject(window)) {
+        return;
+    }
+    hookedWindows->addObject(uiWindow);
+    auto recognizer = UILongPressGestureRecognizer::make(uiWindow, fourFingerPressSelector());
+    recognizer->setNumberOfTouchesRequired(kFingersRequired);
+    recognizer->setMinimumPressDuration(kPressDuration);
+    uiWindow->addGestureRecognizer(recognizer);
 }
 
 }  // namespace
@@ -103,19 +125,10 @@ void installWindowHook() {
 
 void replacementBecomeKeyWindow(id window, SEL selector) {
     dispatch_assert_queue_debug(dispatch_get_main_queue());
+    // The host's own implementation, whatever it does, as without the hook.
     savedBecomeKeyWindow(window, selector);
-    if (hookedWindows == nullptr) {
-        hookedWindows = &leakedForProcess<NSMutableSet<NSObject>>();
-    }
-    std::shared_ptr<UIWindow> uiWindow = bridge_cast<UIWindow>(window);
-    if (uiWindow == nullptr || hookedWindows->containsObject(window)) {
-        return;
-    }
-    hookedWindows->addObject(uiWindow);
-    auto recognizer = UILongPressGestureRecognizer::make(uiWindow, fourFingerPressSelector());
-    recognizer->setNumberOfTouchesRequired(kFingersRequired);
-    recognizer->setMinimumPressDuration(kPressDuration);
-    uiWindow->addGestureRecognizer(recognizer);
+    // Out of memory, the window gets no gesture this time.
+    (void)runAtBoundary([window] { addGestureOnce(window); });
 }
 
 WindowHookState windowHookState(WindowHookTestKey) {

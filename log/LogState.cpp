@@ -1,6 +1,7 @@
 #include "log/LogState.h"
 
 #include "log/LogLocation.h"
+#include "platform/ExceptionBoundary.h"
 #include "platform/LeakedForProcess.h"
 
 namespace kelvane {
@@ -42,8 +43,13 @@ void LogState::submit(std::string_view message) {
     // Each message has its own turn on the queue, so that work submitted to the queue after this
     // call runs after the message is written. A turn that finds its message written by an
     // earlier one, as a burst of messages is, has nothing to do.
+    // A line that cannot be written, out of memory, is lost alone.
     dispatch_async(logQueue, [this] {
-        pending_.writeEach([this](std::string_view line) { writer_.writeLine(location(), line); });
+        (void)runAtBoundary([this] {
+            pending_.writeEach([this](std::string_view line) {
+                (void)runAtBoundary([&] { writer_.writeLine(location(), line); });
+            });
+        });
     });
 }
 

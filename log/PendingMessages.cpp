@@ -1,5 +1,6 @@
 #include "log/PendingMessages.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kelvane {
@@ -14,6 +15,12 @@ constexpr std::size_t kKeptBytes = 64 * 1024;
 
 void PendingMessages::append(std::string_view message) {
     MutexLock lock(mutex_);
+    // Room for both first: out of memory, the message is not added at all, never its bytes
+    // without its length.
+    if (waiting_.lengths.size() == waiting_.lengths.capacity()) {
+        waiting_.lengths.reserve(std::max<std::size_t>(16, 2 * waiting_.lengths.capacity()));
+    }
+    waiting_.text.reserve(waiting_.text.size() + message.size());
     waiting_.text.append(message);
     waiting_.lengths.push_back(message.size());
 }

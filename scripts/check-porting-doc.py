@@ -38,7 +38,8 @@ except ImportError:
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 LIBRARY = ["core", "log", "ui", "hook", "appdata"]
 DOCUMENT = ROOT / "docs" / "porting.md"
-PLAIN_CPP = {"platform/ThreadSafety.h", "platform/PassKey.h", "platform/LeakedForProcess.h"}
+PLAIN_CPP = {"platform/ThreadSafety.h", "platform/PassKey.h", "platform/LeakedForProcess.h",
+             "platform/ExceptionBoundary.h"}
 PLATFORM_NAMESPACE = ["kelvane", "platform"]
 COMPILE_ARGUMENTS = ["-x", "c++", "-std=c++23", f"-I{ROOT}"]
 # Each source takes a second or so to parse; the machine may be shared.

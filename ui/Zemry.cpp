@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/ExceptionBoundary.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/uikit/SharedSelf.h"
 #include "platform/uikit/UIActivityIndicatorView.h"
@@ -50,9 +51,16 @@ std::shared_ptr<Zemry> Zemry::make() {
     return std::make_shared<Zemry>(MadeByMake());
 }
 
+// Every method here that the toolkit calls, and every block handed to a queue, ends an exception
+// where it came in (ExceptionBoundary.h): out of memory, the step fails, and the screen and the
+// host go on.
+
 void Zemry::viewDidLoad() {
-    setTitle("Kelvane");
-    setupTableView();
+    // Out of memory, the screen stays without its table.
+    (void)runAtBoundary([this] {
+        setTitle("Kelvane");
+        setupTableView();
+    });
 }
 
 void Zemry::setupTableView() {
@@ -79,17 +87,30 @@ int64_t Zemry::numberOfSectionsInTableView(const std::shared_ptr<UITableView>& /
 
 std::shared_ptr<UITableViewCell> Zemry::cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& tableView, const NSIndexPath& indexPath) {
-    std::shared_ptr<UITableViewCell> cell =
-        tableView->dequeueReusableCellWithIdentifier(kCellIdentifier);
+    std::shared_ptr<UITableViewCell> cell;
+    (void)runAtBoundary([&] {
+        cell = tableView->dequeueReusableCellWithIdentifier(kCellIdentifier);
+        if (cell == nullptr) {
+            cell = UITableViewCell::make(UITableViewCellStyleSubtitle, kCellIdentifier);
+        }
+        buildRow(cell, indexPath.section());
+    });
+    // The table needs a cell for every row: a row that could not be built whole, out of memory,
+    // shows what it has, and one without a cell at all gets a plain one if it can.
     if (cell == nullptr) {
-        cell = UITableViewCell::make(UITableViewCellStyleSubtitle, kCellIdentifier);
-    } else {
-        // All rows share one identifier, so a reused cell may come from another row: it starts
-        // without that row's accessory.
-        cell->setAccessoryView(nullptr);
-        cell->setAccessoryType(UITableViewCellAccessoryNone);
+        cell = valueAtBoundary(
+            [] { return UITableViewCell::make(UITableViewCellStyleSubtitle, kCellIdentifier); },
+            std::shared_ptr<UITableViewCell>());
     }
-    switch (indexPath.section()) {
+    return cell;
+}
+
+void Zemry::buildRow(const std::shared_ptr<UITableViewCell>& cell, int64_t section) {
+    // All rows share one identifier, so a reused cell may come from another row: it starts
+    // without that row's accessory.
+    cell->setAccessoryView(nullptr);
+    cell->setAccessoryType(UITableViewCellAccessoryNone);
+    switch (section) {
         case kClearCacheSection: {
             showRow(*cell, "Clear Cache", "trash", UIColor::redColor());
             auto spinner = UIActivityIndicatorView::make(UIActivityIndicatorViewStyleMedium);
@@ -109,7 +130,6 @@ std::shared_ptr<UITableViewCell> Zemry::cellForRowAtIndexPath(
         default:
             break;
     }
-    return cell;
 }
 
 void Zemry::showCacheSizeIn(const std::shared_ptr<UITableViewCell>& cell,
@@ -118,29 +138,38 @@ void Zemry::showCacheSizeIn(const std::shared_ptr<UITableViewCell>& cell,
     // Copied into members of their own (a by-copy capture of a const reference stays const, and
     // could then only be copied on, never moved).
     auto measure = [self, cell = cell, spinner = spinner]() mutable {
-        std::string size = self->getTotalCacheString();
-        // The controller, the cell and the spinner travel on to the main queue, none of them
-        // copied, so that they are released on the main thread.
-        dispatch_async(dispatch_get_main_queue(),
-                       [self = std::move(self), size = std::move(size), cell = std::move(cell),
-                        spinner = std::move(spinner)] { showCacheSize(size, *cell, spinner); });
+        (void)runAtBoundary([&] {
+            // A measurement that fails on the way, out of memory, shows as a failed one.
+            std::string size = valueAtBoundary([&] { return self->getTotalCacheString(); },
+                                               std::string("Failed!"));
+            // The controller, the cell and the spinner travel on to the main queue, none of
+            // them copied, so that they are released on the main thread.
+            dispatch_async(dispatch_get_main_queue(),
+                           [self = std::move(self), size = std::move(size), cell = std::move(cell),
+                            spinner = std::move(spinner)] {
+                               (void)runAtBoundary([&] { showCacheSize(size, *cell, spinner); });
+                           });
+        });
     };
     dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_HIGH, 0), std::move(measure));
 }
 
 void Zemry::didSelectRowAtIndexPath(const std::shared_ptr<UITableView>& tableView,
                                     const NSIndexPath& indexPath) {
-    switch (indexPath.section()) {
-        case kClearCacheSection:
-            showCacheConfirmation();
-            break;
-        case kDebugLogsSection:
-            showDebugLogs();
-            break;
-        default:
-            break;
-    }
-    tableView->deselectRowAtIndexPath(indexPath, true);
+    // Out of memory, the confirmation or the viewer does not open; the row is deselected anyway.
+    (void)runAtBoundary([&] {
+        switch (indexPath.section()) {
+            case kClearCacheSection:
+                showCacheConfirmation();
+                break;
+            case kDebugLogsSection:
+                showDebugLogs();
+                break;
+            default:
+                break;
+        }
+    });
+    (void)runAtBoundary([&] { tableView->deselectRowAtIndexPath(indexPath, true); });
 }
 
 }  // namespace kelvane

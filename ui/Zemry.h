@@ -72,6 +72,8 @@ class Zemry : public UIViewController,
     // Only setupTableView gives the controller its table.
     void setTableView(std::shared_ptr<UITableView> tableView) { tableView_ = std::move(tableView); }
 
+    // Gives the cell the row of `section`: its text, symbol and accessory.
+    void buildRow(const std::shared_ptr<UITableViewCell>& cell, int64_t section);
     // Measures the cache on the global queue of high priority and puts the result, as a label,
     // in place of `spinner`, the accessory of `cell`, unless the cell has been rebuilt since.
     void showCacheSizeIn(const std::shared_ptr<UITableViewCell>& cell,
@@ -81,6 +83,9 @@ class Zemry : public UIViewController,
     // Covers the view with the progress overlay and clears the cache on the global queue of
     // default priority; then removes the overlay and rebuilds the "Clear Cache" row.
     void clearCacheUnderOverlay();
+    // On the main queue, once the cache has been cleared: removes the overlay and rebuilds the
+    // "Clear Cache" row.
+    static void finishClearing(std::shared_ptr<Zemry> self);
 
     std::shared_ptr<UITableView> tableView_;
 };

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "platform/ExceptionBoundary.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/uikit/NSIndexSet.h"
 #include "platform/uikit/SharedSelf.h"
@@ -21,8 +22,9 @@ void Zemry::showCacheConfirmation() {
     auto cancel = UIAlertAction::actionWithTitle("Cancel", UIAlertActionStyleCancel, nullptr);
     std::shared_ptr<Zemry> self = sharedSelf(*this);
     auto ok = UIAlertAction::actionWithTitle(
-        "OK", UIAlertActionStyleDestructive,
-        [self](const std::shared_ptr<UIAlertAction>&) { self->clearCacheUnderOverlay(); });
+        "OK", UIAlertActionStyleDestructive, [self](const std::shared_ptr<UIAlertAction>&) {
+            (void)runAtBoundary([&] { self->clearCacheUnderOverlay(); });
+        });
     alert->addAction(cancel);
     alert->addAction(ok);
     presentViewController(alert, true, nullptr);
@@ -42,14 +44,31 @@ void Zemry::clearCacheUnderOverlay() {
     root->addSubview(overlay);
 
     std::shared_ptr<Zemry> self = sharedSelf(*this);
-    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [self]() mutable {
-        self->clearCache();
-        // The controller travels on to the main queue, so that it is released on the main
-        // thread, with its views.
-        dispatch_async(dispatch_get_main_queue(), [self = std::move(self)] {
+    const bool started = runAtBoundary([&] {
+        dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0),
+                       [self]() mutable {
+                           // A purge that fails on the way, out of memory, ends there; the
+                           // overlay goes all the same.
+                           (void)runAtBoundary([&] { self->clearCache(); });
+                           (void)runAtBoundary([&] { finishClearing(std::move(self)); });
+                       });
+    });
+    // Out of memory before the purge could start, nothing was cleared: the overlay goes again.
+    if (!started) {
+        overlay->removeFromSuperview();
+    }
+}
+
+void Zemry::finishClearing(std::shared_ptr<Zemry> self) {
+    // The controller travels on to the main queue, so that it is released on the main thread,
+    // with its views.
+    dispatch_async(dispatch_get_main_queue(), [self = std::move(self)] {
+        (void)runAtBoundary([&] {
             if (std::shared_ptr<UIView> shown = self->view()->viewWithTag(kOverlayTag)) {
                 shown->removeFromSuperview();
             }
+        });
+        (void)runAtBoundary([&] {
             self->tableView()->reloadSections(NSIndexSet::indexSetWithIndex(0),
                                               UITableViewRowAnimationAutomatic);
         });

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/CacheLimit.h"
+#include "platform/ExceptionBoundary.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/NSIndexSet.h"
@@ -45,14 +46,20 @@ void Zemry::setCacheMenu(const std::shared_ptr<UIButton>& button) {
     for (int64_t limit : kCacheLimits) {
         auto item = UIAction::actionWithTitle(
             formatSize(limit), nullptr, "", [controller, limit](const std::shared_ptr<UIAction>&) {
-                std::shared_ptr<NSUserDefaults> defaults = NSUserDefaults::standardUserDefaults();
-                defaults->setInteger(limit, kCacheLimitKey);
-                // A failed write is not reported: the value stays in force in this process.
-                (void)defaults->synchronize();
-                if (std::shared_ptr<Zemry> self = controller.lock()) {
-                    self->tableView()->reloadSections(NSIndexSet::indexSetWithIndex(1),
-                                                      UITableViewRowAnimationAutomatic);
-                }
+                // A pick that cannot even be held in memory, out of memory, is lost; a failed
+                // write is not reported: the value stays in force in this process.
+                (void)runAtBoundary([&] {
+                    std::shared_ptr<NSUserDefaults> defaults =
+                        NSUserDefaults::standardUserDefaults();
+                    defaults->setInteger(limit, kCacheLimitKey);
+                    (void)defaults->synchronize();
+                });
+                (void)runAtBoundary([&] {
+                    if (std::shared_ptr<Zemry> self = controller.lock()) {
+                        self->tableView()->reloadSections(NSIndexSet::indexSetWithIndex(1),
+                                                          UITableViewRowAnimationAutomatic);
+                    }
+                });
             });
         if (limit == stored) {
             item->setValue(NSNumber::numberWithInteger(UIMenuElementStateOn), "state");

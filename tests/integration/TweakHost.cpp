@@ -8,6 +8,7 @@
 //   cd:FOLDER       change the working folder
 //   file-size:BYTES let files grow to that many bytes only (the soft RLIMIT_FSIZE); SIGXFSZ keeps
 //                   its default action, which ends the host
+//   address-space:BYTES  let the process map that many bytes only (the soft RLIMIT_AS)
 // Commands, one per argument:
 //   sleep:SECONDS   wait
 //   log:MESSAGE     call customLog with "%@" and the message, through dlsym
@@ -61,6 +62,15 @@ bool setThreadLimit(bool lifted) {
     return setrlimit(RLIMIT_NPROC, &limit) == 0;
 }
 
+bool setSoftLimit(int resource, rlim_t value) {
+    rlimit limit{};
+    if (getrlimit(resource, &limit) != 0) {
+        return false;
+    }
+    limit.rlim_cur = value;
+    return setrlimit(resource, &limit) == 0;
+}
+
 // Runs `command` when it is a set-up step; false when it is not one.
 bool setUp(const std::string& command) {
     bool done = true;
@@ -74,10 +84,9 @@ bool setUp(const std::string& command) {
     } else if (command.starts_with("cd:")) {
         done = chdir(command.substr(3).c_str()) == 0;
     } else if (command.starts_with("file-size:")) {
-        rlimit limit{};
-        done = getrlimit(RLIMIT_FSIZE, &limit) == 0;
-        limit.rlim_cur = std::stoull(command.substr(10));
-        done = done && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        done = setSoftLimit(RLIMIT_FSIZE, std::stoull(command.substr(10)));
+    } else if (command.starts_with("address-space:")) {
+        done = setSoftLimit(RLIMIT_AS, std::stoull(command.substr(14)));
     } else {
         return false;
     }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,19 @@ TEST_F(ZemryCacheConfirmationTest, OkPurgesUnderTheOverlayThenRemovesItAndMeasur
         << "a failed removal stops nothing else";
     EXPECT_EQ(watched->overlayUpAtBuild, (std::vector<bool>{false, false}))
         << "the overlay goes before the row is rebuilt";
+}
+
+// Out of memory on the purge's thread: the purge ends there, and the overlay goes all the same.
+TEST_F(ZemryCacheConfirmationTest, APurgeThatRunsOutOfMemoryStillRemovesTheOverlay) {
+    files.manager().before(Call::Removal, firstDocument, [] { throw std::bad_alloc(); });
+    open();
+    ASSERT_TRUE(waitUntil([](const ScreenNode& shown) { return !cacheSize(shown).empty(); }));
+    ASSERT_TRUE(tapRow(0));
+    ASSERT_TRUE(tapAlertAction("OK"));
+    EXPECT_TRUE(waitUntil([](const ScreenNode& now) {
+        return overlayIn(now) == nullptr && !cacheSize(now).empty();
+    })) << "the overlay stays, or the row is not measured again";
+    EXPECT_TRUE(filetree::exists(firstDocument));
 }
 
 TEST_F(ZemryCacheConfirmationTest, DismissingTheScreenDuringThePurgeStopsNothing) {

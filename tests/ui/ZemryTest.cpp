@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "platform/uikit/NSIndexPath.h"
+#include "platform/uikit/NSIndexSet.h"
 #include "tests/support/CaseName.h"
 #include "tests/ui/SettingsScreenTest.h"
 
@@ -108,6 +110,18 @@ TEST_F(ZemryTest, TheMainThreadNeverTouchesTheFileSystemToMeasureOrClear) {
     EXPECT_FALSE(filetree::exists(firstMedia));
     EXPECT_GT(files.manager().count(Call::Removal), 0);
     EXPECT_EQ(files.manager().pathsUsedOnMainThread(), std::vector<std::string>{});
+}
+
+// Out of memory on the size report's thread: the report fails like any other, the screen and the
+// process go on, and the next build of the row measures again.
+TEST_F(ZemryTest, ASizeReportThatRunsOutOfMemoryShowsAFailure) {
+    files.manager().before(Call::Attributes, firstMedia, [] { throw std::bad_alloc(); });
+    open();
+    EXPECT_TRUE(waitForCacheSize("Failed!"));
+    files.manager().before(Call::Attributes, firstMedia, [] {});
+    settings->tableView()->reloadSections(NSIndexSet::indexSetWithIndex(0),
+                                          UITableViewRowAnimationAutomatic);
+    EXPECT_TRUE(waitForCacheSize("3 MB"));
 }
 
 TEST_F(ZemryTest, SelectingMaxCacheSizeOpensNothingAndDeselectsTheRow) {
