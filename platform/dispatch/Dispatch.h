@@ -27,14 +27,27 @@ class DispatchQueue {
 
 using dispatch_queue_t = std::shared_ptr<DispatchQueue>;
 
-inline constexpr long DISPATCH_QUEUE_PRIORITY_HIGH = 2;
-inline constexpr long DISPATCH_QUEUE_PRIORITY_DEFAULT = 0;
-inline constexpr long DISPATCH_QUEUE_PRIORITY_LOW = -2;
-inline constexpr long DISPATCH_QUEUE_PRIORITY_BACKGROUND = INT16_MIN;
+// The priorities, "now" and the debug-only assertion are macros, as the device's dispatch header
+// has them, with the device's values; each is defined only where that header, included first by
+// an adapter, has not defined it already.
+#ifndef DISPATCH_QUEUE_PRIORITY_HIGH
+#define DISPATCH_QUEUE_PRIORITY_HIGH 2
+#endif
+#ifndef DISPATCH_QUEUE_PRIORITY_DEFAULT
+#define DISPATCH_QUEUE_PRIORITY_DEFAULT 0
+#endif
+#ifndef DISPATCH_QUEUE_PRIORITY_LOW
+#define DISPATCH_QUEUE_PRIORITY_LOW (-2)
+#endif
+#ifndef DISPATCH_QUEUE_PRIORITY_BACKGROUND
+#define DISPATCH_QUEUE_PRIORITY_BACKGROUND INT16_MIN
+#endif
 
 // A point on the monotonic clock in nanoseconds; DISPATCH_TIME_NOW stands for "now".
 using dispatch_time_t = uint64_t;
-inline constexpr dispatch_time_t DISPATCH_TIME_NOW = 0;
+#ifndef DISPATCH_TIME_NOW
+#define DISPATCH_TIME_NOW (0ull)
+#endif
 
 dispatch_time_t dispatch_time(dispatch_time_t when, int64_t deltaNanoseconds);
 
@@ -52,8 +65,10 @@ dispatch_queue_t dispatch_get_main_queue();
 void dispatch_assert_queue(const dispatch_queue_t& queue);
 
 // dispatch_assert_queue while the debug checks are armed (DebugChecks.h), else nothing at all.
+#ifndef dispatch_assert_queue_debug
 #define dispatch_assert_queue_debug(queue) \
     (DebugChecks::armed() ? dispatch_assert_queue(queue) : (void)0)
+#endif
 
 // A serial queue: one item at a time, in the order of submission.
 dispatch_queue_t dispatch_queue_create(const char* label, std::nullptr_t attributes);

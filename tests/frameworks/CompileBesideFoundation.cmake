@@ -20,7 +20,16 @@ if(count EQUAL 0)
     message(FATAL_ERROR "the library includes no platform header: the search is broken")
 endif()
 
-set(text "#import <Foundation/Foundation.h>\n\n")
+# The device's dispatch header, which an adapter includes first, defines the priorities, "now"
+# and the debug-only assertion as macros; GNUstep has no dispatch header, so the probe defines
+# them first as that header does.
+set(text "#define DISPATCH_QUEUE_PRIORITY_HIGH 2
+#define DISPATCH_QUEUE_PRIORITY_DEFAULT 0
+#define DISPATCH_QUEUE_PRIORITY_LOW (-2)
+#define DISPATCH_QUEUE_PRIORITY_BACKGROUND INT16_MIN
+#define DISPATCH_TIME_NOW (0ull)
+#define dispatch_assert_queue_debug(queue) ((void)0)
+#import <Foundation/Foundation.h>\n\n")
 foreach(header IN LISTS headers)
     string(APPEND text "#include \"${header}\"\n")
 endforeach()
