@@ -31,13 +31,13 @@ void sizeReport(benchmark::State& state) {
     }
     const CacheOperations operations;
     for (auto _ : state) {
-        std::string report = operations.getTotalCacheString();
+        CacheSizeReport report = operations.reportCacheSize();
         benchmark::DoNotOptimize(report);
     }
-    std::string report;
-    reportHeapPerEntry(state, peakHeapOf([&] { report = operations.getTotalCacheString(); }));
-    if (report != operations.formatSize(static_cast<int64_t>(fixture->totalBytes()))) {
-        state.SkipWithError(("the size report gave " + report).c_str());
+    CacheSizeReport report = CacheSizeReport::baseUnreadable();
+    reportHeapPerEntry(state, peakHeapOf([&] { report = operations.reportCacheSize(); }));
+    if (report != CacheSizeReport::measured(fixture->totalBytes())) {
+        state.SkipWithError("the size report did not measure the whole fixture");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

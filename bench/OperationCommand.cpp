@@ -15,6 +15,7 @@
 #include "core/CacheOperations.h"
 #include "platform/foundation/HostProcess.h"
 #include "tests/support/LogQueueDrain.h"
+#include "ui/CacheSizeText.h"
 
 namespace kelvane {
 
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
 
     const Clock::time_point start = Clock::now();
     if (operation == "size-report") {
-        std::string result = CacheOperations().getTotalCacheString();
+        std::string result = cacheSizeText(CacheOperations().reportCacheSize());
         const long long elapsed = microsecondsSince(start);
         std::printf("result=%s\nelapsed_us=%lld\n", result.c_str(), elapsed);
     } else if (operation == "automatic-purge") {

@@ -150,22 +150,21 @@ void CacheOperations::clearCache() const {
     walkMedia(*basePath, purge);
 }
 
-std::string CacheOperations::getTotalCacheString() const {
+CacheSizeReport CacheOperations::reportCacheSize() const {
     std::optional<std::string> basePath = determineBasePath();
     if (!basePath) {
         logBasePathFailure(kNoBasePathDescription);
-        return "Failed!";
+        return CacheSizeReport::baseUnreadable();
     }
     MeasureFirstAccount measure;
     walkMedia(*basePath, measure);
     if (measure.baseUnreadable) {
-        return "Failed!";
+        return CacheSizeReport::baseUnreadable();
     }
     if (!measure.mediaTotal) {
-        return "0 MB";
+        return CacheSizeReport::noAccountMeasured();
     }
-    // Passed on unchanged as the signed count.
-    return formatSize(static_cast<int64_t>(*measure.mediaTotal));
+    return CacheSizeReport::measured(*measure.mediaTotal);
 }
 
 std::string CacheOperations::formatSize(int64_t bytes) const {

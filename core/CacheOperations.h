@@ -13,6 +13,22 @@
 
 namespace kelvane {
 
+// What the size report found: the media total of the first account whose media folder could be
+// listed, that no account could be measured, or that the base path could not be read. The
+// settings screen words each (ui/CacheSizeText.h).
+struct CacheSizeReport {
+    enum class Kind { Measured, NoAccountMeasured, BaseUnreadable };
+
+    static CacheSizeReport measured(uint64_t mediaTotal) { return {Kind::Measured, mediaTotal}; }
+    static CacheSizeReport noAccountMeasured() { return {Kind::NoAccountMeasured, 0}; }
+    static CacheSizeReport baseUnreadable() { return {Kind::BaseUnreadable, 0}; }
+
+    bool operator==(const CacheSizeReport&) const = default;
+
+    Kind kind;
+    uint64_t mediaTotal;  // when measured
+};
+
 class CacheOperations {
   public:
     // The base path, or none after logging why discovery found nothing.
@@ -22,9 +38,9 @@ class CacheOperations {
     // removal and each failure; a failure affects only its own folder or file.
     void clearCache() const;
 
-    // The media total of the first account whose media folder can be listed, as a size string;
-    // "0 MB" when no account could be measured, "Failed!" when the base path cannot be read.
-    std::string getTotalCacheString() const;
+    // The media total of the first account whose media folder can be listed; when the base path
+    // cannot be read or no account can be measured, says which.
+    CacheSizeReport reportCacheSize() const;
 
     // The byte count as a count and a unit, MB or GB ("104.9 MB", "1.07 GB").
     std::string formatSize(int64_t bytes) const;

@@ -10,6 +10,7 @@
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UILabel.h"
+#include "ui/CacheSizeText.h"
 #include "ui/EdgePinning.h"
 
 namespace kelvane {
@@ -141,7 +142,7 @@ void Zemry::showCacheSizeIn(const std::shared_ptr<UITableViewCell>& cell,
         (void)runAtBoundary([&] {
             // A measurement that fails on the way, out of memory, shows as a failed one.
             std::string size = valueAtBoundary([&] { return self->getTotalCacheString(); },
-                                               std::string("Failed!"));
+                                               std::string(kCacheSizeFailedText));
             // The controller, the cell and the spinner travel on to the main queue, none of
             // them copied, so that they are released on the main thread.
             dispatch_async(dispatch_get_main_queue(),
@@ -170,6 +171,10 @@ void Zemry::didSelectRowAtIndexPath(const std::shared_ptr<UITableView>& tableVie
         }
     });
     (void)runAtBoundary([&] { tableView->deselectRowAtIndexPath(indexPath, true); });
+}
+
+std::string Zemry::getTotalCacheString() const {
+    return cacheSizeText(reportCacheSize());
 }
 
 }  // namespace kelvane

@@ -66,6 +66,9 @@ class Zemry : public UIViewController,
     // Pushes a read-only view of the diagnostic log.
     void showDebugLogs();
 
+    // The size report in the row's words (cacheSizeText).
+    std::string getTotalCacheString() const;
+
     const std::shared_ptr<UITableView>& tableView() const { return tableView_; }
 
   private:

@@ -11,6 +11,7 @@
 #include "log/DiagnosticLog.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/UnicodeConversion.h"
+#include "tests/support/CacheSizeReportPrinter.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/FaultInjectingFileManager.h"
 #include "tests/support/FileTree.h"
@@ -102,7 +103,7 @@ TEST_F(CacheOperationsTest, AContainerWithoutDataIsLoggedAndADataFolderMadeLater
 
 TEST_F(CacheOperationsTest, WithoutABasePathNothingIsDeletedAndTheReportFails) {
     operations.clearCache();
-    EXPECT_EQ(operations.getTotalCacheString(), "Failed!");
+    EXPECT_EQ(operations.reportCacheSize(), CacheSizeReport::baseUnreadable());
     const std::string noBase = "[ERROR] Failed to read base path: No data folder was found.";
     EXPECT_EQ(messages(),
               (Lines{"AppGroup does not exist.", noBase, "AppGroup does not exist.", noBase}));
@@ -112,7 +113,7 @@ TEST_F(CacheOperationsTest, ABasePathThatCannotBeListedEndsBothWalks) {
     // A plain file named "telegram-data" is found, then fails to list.
     filetree::writeText(data.basePath(), "not a folder");
     operations.clearCache();
-    EXPECT_EQ(operations.getTotalCacheString(), "Failed!");
+    EXPECT_EQ(operations.reportCacheSize(), CacheSizeReport::baseUnreadable());
     const std::string line = "[ERROR] Failed to read base path: " + listingFailure(data.basePath());
     EXPECT_EQ(messages(), (Lines{line, line}));
     EXPECT_EQ(filetree::readText(data.basePath()), "not a folder");
@@ -123,7 +124,7 @@ TEST_F(CacheOperationsTest, ABasePathWithoutAccountsReportsZeroMBAndWritesNothin
     filetree::makeFolder(data.basePath() + "/Account-1/postbox/media");
     filetree::makeFile(data.basePath() + "/Account-1/postbox/media/telegram-cloud-document-1", 10);
     operations.clearCache();
-    EXPECT_EQ(operations.getTotalCacheString(), "0 MB");
+    EXPECT_EQ(operations.reportCacheSize(), CacheSizeReport::noAccountMeasured());
     EXPECT_EQ(messages(), Lines{});
     EXPECT_TRUE(
         filetree::exists(data.basePath() + "/Account-1/postbox/media/telegram-cloud-document-1"));
@@ -132,7 +133,7 @@ TEST_F(CacheOperationsTest, ABasePathWithoutAccountsReportsZeroMBAndWritesNothin
 TEST_F(CacheOperationsTest, AnAccountEntryThatIsAPlainFileIsSkippedAtItsPostbox) {
     filetree::writeText(data.accountFolder("account-file"), "");
     operations.clearCache();
-    EXPECT_EQ(operations.getTotalCacheString(), "0 MB");
+    EXPECT_EQ(operations.reportCacheSize(), CacheSizeReport::noAccountMeasured());
     const std::string line =
         "Skipping: " + data.accountFolder("account-file") + "/postbox (Not Found)";
     EXPECT_EQ(messages(), (Lines{line, line}));
@@ -172,7 +173,7 @@ TEST_P(SkippedAccountTest, TheManualPurgeLogsItAndClearsTheNextAccount) {
 }
 
 TEST_P(SkippedAccountTest, TheSizeReportLogsItAndMeasuresTheNextAccount) {
-    EXPECT_EQ(operations.getTotalCacheString(), operations.formatSize(2000));
+    EXPECT_EQ(operations.reportCacheSize(), CacheSizeReport::measured(2000));
     EXPECT_EQ(messages(), Lines{skippedLine});
 }
 
@@ -211,14 +212,13 @@ TEST_F(CacheOperationsTest, TheSizeReportMeasuresOnlyTheFirstListedAccount) {
     data.addMedia(first, "local-video.mp4", 1'500'000);
     data.addMedia(first, ".hidden", 10);
     data.addMedia(second, "telegram-cloud-document-2-2", 900'000'000);
-    EXPECT_EQ(operations.getTotalCacheString(), operations.formatSize(4'500'010));
+    EXPECT_EQ(operations.reportCacheSize(), CacheSizeReport::measured(4'500'010));
     EXPECT_EQ(messages(), Lines{});
 }
 
-TEST_F(CacheOperationsTest, AnEmptyMediaFolderIsAZeroSizeNotTheFixedString) {
+TEST_F(CacheOperationsTest, AnEmptyMediaFolderIsMeasuredAsZero) {
     data.addAccount("account-1");
-    EXPECT_EQ(operations.getTotalCacheString(), operations.formatSize(0));
-    EXPECT_NE(operations.getTotalCacheString(), "0 MB");
+    EXPECT_EQ(operations.reportCacheSize(), CacheSizeReport::measured(0));
 }
 
 TEST_F(CacheOperationsTest, AnEntryThatVanishesBeforeItsAttributesAddsNothing) {
@@ -230,7 +230,7 @@ TEST_F(CacheOperationsTest, AnEntryThatVanishesBeforeItsAttributesAddsNothing) {
     // A concurrent purge removes it between the listing and its attribute query.
     faults.manager().before(Call::Attributes, vanishing,
                             [vanishing] { std::remove(vanishing.c_str()); });
-    EXPECT_EQ(operations.getTotalCacheString(), operations.formatSize(3'000'000));
+    EXPECT_EQ(operations.reportCacheSize(), CacheSizeReport::measured(3'000'000));
     EXPECT_EQ(messages(), Lines{"Failed to get file attributes: " + attributesFailure(vanishing)});
 }
 
@@ -256,7 +256,7 @@ TEST_F(CacheOperationsTest, ALargeFolderIsMeasuredByWorkersWithFailureLinesInLis
             NSError::posix(EIO, "read the attributes of", entry).localizedDescription());
         total -= std::stoull(names[index].substr(std::string("telegram-cloud-document-2-").size()));
     }
-    EXPECT_EQ(operations.getTotalCacheString(), operations.formatSize(static_cast<int64_t>(total)));
+    EXPECT_EQ(operations.reportCacheSize(), CacheSizeReport::measured(total));
     EXPECT_EQ(messages(), expected);
 }
 
@@ -300,7 +300,7 @@ TEST_F(CacheOperationsTest, AListingThatFailsPartWayWritesNoneOfItsAttributeFail
     ScopedDefaultFileManager inForce(files);
     // The first account's listing fails after its one batch: its failure line goes, the
     // second account is measured, and its failure line is written once its listing has ended.
-    EXPECT_EQ(operations.getTotalCacheString(), operations.formatSize(20));
+    EXPECT_EQ(operations.reportCacheSize(), CacheSizeReport::measured(20));
     const std::string failed = data.mediaFolder(second) + "/telegram-cloud-document-1";
     EXPECT_EQ(
         messages(),

@@ -185,10 +185,10 @@ TEST_F(ConcurrentWalksTest, AutomaticPurgeManualPurgeAndSizeReportsAtOnce) {
         recorder->watch(manualThreadKnown.get());
         recorderReady.set_value();
         start(DISPATCH_QUEUE_PRIORITY_BACKGROUND, [] { autoClearCache(); });
-        std::vector<std::string> reports(kSizeReports);
-        for (std::string& report : reports) {
+        std::vector<CacheSizeReport> reports(kSizeReports, CacheSizeReport::baseUnreadable());
+        for (CacheSizeReport& report : reports) {
             start(DISPATCH_QUEUE_PRIORITY_HIGH,
-                  [&report] { report = CacheOperations().getTotalCacheString(); });
+                  [&report] { report = CacheOperations().reportCacheSize(); });
         }
         for (auto& finished : done) {
             ASSERT_EQ(finished.wait_for(300s), std::future_status::ready) << "a walk is stuck";
@@ -198,8 +198,8 @@ TEST_F(ConcurrentWalksTest, AutomaticPurgeManualPurgeAndSizeReportsAtOnce) {
         oddentries::expectOnlyPurgeableEntriesGone(
             before, filetree::snapshot(dataFolder()),
             {"account-1/postbox/media", "account-2/postbox/media"});
-        for (const std::string& report : reports) {
-            EXPECT_TRUE(report.ends_with(" MB") || report.ends_with(" GB")) << report;
+        for (const CacheSizeReport& report : reports) {
+            EXPECT_EQ(report.kind, CacheSizeReport::Kind::Measured);
         }
 
         // One "Deleted" or "Failed to delete" line per entry of the manual purge's purge list.

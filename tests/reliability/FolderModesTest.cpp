@@ -19,6 +19,7 @@
 #include "log/DiagnosticLog.h"
 #include "platform/foundation/NSFileManager.h"
 #include "tests/support/ActingUser.h"
+#include "tests/support/CacheSizeReportPrinter.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/LogSandboxTest.h"
@@ -40,8 +41,8 @@ struct ModeCase {
     // stand for the account folder and its media folder. The size report measures the first
     // account it can list and writes nothing about the others.
     std::vector<std::string> reportLines;
-    bool reportMeasures;  // the size report ends at the first account
-    std::string size;     // "measured" for the size of the media folder's one file
+    bool reportMeasures;   // the size report ends at the first account
+    CacheSizeReport size;  // a measured one holds the size of the media folder's one file
     std::vector<std::string> purgeLines;
 };
 
@@ -53,24 +54,72 @@ const std::string kUnlistedMedia =
 const std::string kDeleted = "Deleted: {media}/telegram-cloud-document-1";
 
 const ModeCase kCases[] = {
-    {"BasePathReadOnly", Place::base, 0444, {kSkipPostbox}, false, "0 MB", {kSkipPostbox}},
-    {"BasePathSearchOnly", Place::base, 0111, {}, false, "Failed!", {}},
-    {"AccountReadOnly", Place::account, 0444, {kSkipPostbox}, false, "0 MB", {kSkipPostbox}},
-    {"AccountSearchOnly", Place::account, 0111, {}, true, "measured", {kDeleted}},
-    {"AccountClosed", Place::account, 0000, {kSkipPostbox}, false, "0 MB", {kSkipPostbox}},
-    {"PostboxReadOnly", Place::postbox, 0444, {kSkipMedia}, false, "0 MB", {kSkipMedia}},
-    {"PostboxSearchOnly", Place::postbox, 0111, {}, true, "measured", {kDeleted}},
+    {"BasePathReadOnly",
+     Place::base,
+     0444,
+     {kSkipPostbox},
+     false,
+     CacheSizeReport::noAccountMeasured(),
+     {kSkipPostbox}},
+    {"BasePathSearchOnly", Place::base, 0111, {}, false, CacheSizeReport::baseUnreadable(), {}},
+    {"AccountReadOnly",
+     Place::account,
+     0444,
+     {kSkipPostbox},
+     false,
+     CacheSizeReport::noAccountMeasured(),
+     {kSkipPostbox}},
+    {"AccountSearchOnly",
+     Place::account,
+     0111,
+     {},
+     true,
+     CacheSizeReport::measured(10),
+     {kDeleted}},
+    {"AccountClosed",
+     Place::account,
+     0000,
+     {kSkipPostbox},
+     false,
+     CacheSizeReport::noAccountMeasured(),
+     {kSkipPostbox}},
+    {"PostboxReadOnly",
+     Place::postbox,
+     0444,
+     {kSkipMedia},
+     false,
+     CacheSizeReport::noAccountMeasured(),
+     {kSkipMedia}},
+    {"PostboxSearchOnly",
+     Place::postbox,
+     0111,
+     {},
+     true,
+     CacheSizeReport::measured(10),
+     {kDeleted}},
     {"MediaReadOnly",
      Place::media,
      0444,
      {"Failed to get file attributes: Could not read the attributes of "
       "\u201C{media}/telegram-cloud-document-1\u201D: Permission denied."},
      true,
-     "zero",
+     CacheSizeReport::measured(0),
      {"Failed to delete {media}/telegram-cloud-document-1: Could not remove "
       "\u201C{media}/telegram-cloud-document-1\u201D: Permission denied."}},
-    {"MediaSearchOnly", Place::media, 0111, {kUnlistedMedia}, false, "0 MB", {kUnlistedMedia}},
-    {"MediaClosed", Place::media, 0000, {kUnlistedMedia}, false, "0 MB", {kUnlistedMedia}},
+    {"MediaSearchOnly",
+     Place::media,
+     0111,
+     {kUnlistedMedia},
+     false,
+     CacheSizeReport::noAccountMeasured(),
+     {kUnlistedMedia}},
+    {"MediaClosed",
+     Place::media,
+     0000,
+     {kUnlistedMedia},
+     false,
+     CacheSizeReport::noAccountMeasured(),
+     {kUnlistedMedia}},
 };
 
 void PrintTo(const ModeCase& tested, std::ostream* out) {
@@ -138,7 +187,7 @@ class FolderModesTest : public LogSandboxTest, public ::testing::WithParamInterf
     std::vector<std::string> expectedLines(const std::vector<std::string>& perAccount,
                                            bool measuring) const {
         std::vector<std::string> lines;
-        if (GetParam().size == "Failed!") {
+        if (GetParam().size == CacheSizeReport::baseUnreadable()) {
             lines.push_back("[ERROR] Failed to read base path: Could not list the folder \u201C" +
                             data.basePath() + "\u201D: Permission denied.");
             return lines;
@@ -173,15 +222,9 @@ class FolderModesTest : public LogSandboxTest, public ::testing::WithParamInterf
 };
 
 TEST_P(FolderModesTest, TheSizeReportWritesAndGivesWhatAWalkByPathDoes) {
-    const std::string report = asHost([] { return CacheOperations().getTotalCacheString(); });
+    const CacheSizeReport report = asHost([] { return CacheOperations().reportCacheSize(); });
     const ModeCase& tested = GetParam();
-    std::string size = tested.size;
-    if (size == "measured") {
-        size = CacheOperations().formatSize(10);
-    } else if (size == "zero") {
-        size = CacheOperations().formatSize(0);
-    }
-    EXPECT_EQ(report, size);
+    EXPECT_EQ(report, tested.size);
     EXPECT_EQ(loggedMessages(documentsLog()),
               expectedLines(tested.reportLines, tested.reportMeasures));
 }

@@ -35,6 +35,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "tests/reliability/Prediction.h"
 #include "tests/support/LogQueueDrain.h"
+#include "ui/CacheSizeText.h"
 
 using namespace std::chrono_literals;
 
@@ -193,7 +194,8 @@ int main(int argc, char** argv) {
         if (walk == "manual") {
             CacheOperations().clearCache();
         } else {
-            std::printf("size %s\n", toHex(CacheOperations().getTotalCacheString()).c_str());
+            std::printf("size %s\n",
+                        toHex(cacheSizeText(CacheOperations().reportCacheSize())).c_str());
         }
         if (!LogQueueDrain::wait(10s)) {
             std::fprintf(stderr, "the log did not take the lines\n");
