@@ -1,32 +1,56 @@
 #include "sim/CacheMonitor.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <expected>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "appdata/CacheLimitSetting.h"
 #include "platform/ThreadSafety.h"
-#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/DefaultsPropertyList.h"
 #include "platform/foundation/NSStringPath.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "sim/BackgroundWork.h"
 #include "sim/MediaWatch.h"
+#include "sim/PurgeLogLines.h"
+#include "sim/PurgeableFiles.h"
 
 namespace kelvane {
 
 namespace {
 
+using Clock = MainRunLoop::Clock;
+
 constexpr int kPauseFactor = 10;
 // However quiet inotify is, the folders are walked again this often.
 constexpr auto kLongestWithoutWalk = std::chrono::minutes(5);
+// How often a running purge is counted.
+constexpr auto kPurgePause = std::chrono::milliseconds(500);
+// The rounds without background work after which the automatic purge has ended, and how long
+// after it was due that can be said at the earliest (its thread may not have woken yet).
+constexpr int kIdleRoundsToEnd = 2;
+constexpr auto kPurgeStartGrace = std::chrono::milliseconds(500);
+// How long the manual purge's lines are still read after its overlay went: the log queue
+// writes each a moment after it was logged.
+constexpr auto kLogLinesLag = std::chrono::seconds(2);
+// The niceness the rounds run at: below the app's own work, as its background queue is.
+constexpr int kRoundNiceness = 15;
+// The largest preferences file that is read.
+constexpr std::size_t kLargestPreferences = 16 << 20;
 
 bool sameAs(const CacheMeasurement& a, const CacheMeasurement& b) {
     return a.walkedAt == b.walkedAt && a.totals == b.totals && a.storedLimit == b.storedLimit &&
-           a.logProblem == b.logProblem && a.settingsProblem == b.settingsProblem;
+           a.logProblem == b.logProblem && a.settingsProblem == b.settingsProblem &&
+           a.automaticPurge == b.automaticPurge && a.manualPurge == b.manualPurge;
 }
 
 // The folders whose changes change the totals: the data folder, and each account's postbox and
@@ -44,15 +68,8 @@ std::vector<std::string> watchedFolders(const MediaTotals& totals) {
     return folders;
 }
 
-std::optional<FileIdentity> identityOf(const std::string& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
-        return std::nullopt;
-    }
-    return FileIdentity{
-        static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
-        static_cast<int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
-        static_cast<int64_t>(status.st_size)};
+std::string mediaFolderOf(const MediaTotals& totals, const std::string& account) {
+    return totals.basePath.value_or("") + "/" + account + "/postbox/media";
 }
 
 std::optional<std::string> writeProblem(const std::string& path) {
@@ -70,13 +87,16 @@ std::optional<std::string> writeProblem(const std::string& path) {
     return std::nullopt;
 }
 
-// Why a line cannot be appended to the log file now: the file, or the folder it would be made
-// in, refuses writing, or its disk is full.
-std::optional<std::string> logWriteProblem(const std::string& path) {
+// Why a file cannot be written at `path` now: the file, or the folder it would be made in,
+// refuses writing, or its disk is full. The nearest folder that exists is the one looked at.
+std::optional<std::string> fileWriteProblem(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) {
-        const std::string folder = path.substr(0, path.rfind('/'));
-        if (auto problem = writeProblem(folder)) {
+        std::string folder = path.substr(0, path.rfind('/'));
+        while (!folder.empty() && ::stat(folder.c_str(), &status) != 0 && errno == ENOENT) {
+            folder = folder.substr(0, folder.rfind('/'));
+        }
+        if (auto problem = writeProblem(folder.empty() ? "/" : folder)) {
             return "cannot be created (" + *problem + ")";
         }
         return std::string("is missing");
@@ -87,85 +107,404 @@ std::optional<std::string> logWriteProblem(const std::string& path) {
     return std::nullopt;
 }
 
+// The bytes of the preferences file, or why they cannot be read.
+std::expected<std::string, int> readPreferences(const std::string& path) {
+    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file < 0) {
+        return std::unexpected(errno);
+    }
+    struct stat status {};
+    std::string bytes;
+    int error = 0;
+    if (::fstat(file, &status) != 0) {
+        error = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+        error = EINVAL;
+    } else if (static_cast<uint64_t>(status.st_size) > kLargestPreferences) {
+        error = EFBIG;
+    } else {
+        bytes.resize(static_cast<std::size_t>(status.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t count =
+                ::pread(file, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count <= 0) {
+                error = count < 0 ? errno : EIO;
+                break;
+            }
+            done += static_cast<std::size_t>(count);
+        }
+    }
+    ::close(file);
+    if (error != 0) {
+        return std::unexpected(error);
+    }
+    return bytes;
+}
+
+// Why the preferences file does not hold `limit`, the limit the app uses ("cannot be created
+// (Read-only file system)"); none when it does.
+std::optional<std::string> limitNotSaved(const std::string& path, int64_t limit) {
+    // A file that cannot be read holds nothing, as the defaults read it.
+    std::expected<std::string, int> bytes = readPreferences(path);
+    std::optional<DefaultsPropertyList> dictionary =
+        bytes ? DefaultsPropertyList::read(*bytes) : std::nullopt;
+    const bool readable = dictionary.has_value() || (!bytes && bytes.error() == ENOENT);
+    const int64_t saved = dictionary ? dictionary->integerForKey(kCacheLimitKey).value_or(0) : 0;
+    if (saved == limit) {
+        return std::nullopt;
+    }
+    if (auto problem = fileWriteProblem(path)) {
+        return problem;
+    }
+    return readable ? "was not written" : "is not a defaults file that can be rewritten";
+}
+
 }  // namespace
 
 struct CacheMonitor::State {
     HostProcessDescription host;
     std::chrono::milliseconds shortestPause;
-    // The preferences file, from the home folder and as a whole path.
-    std::string preferencesFile;
+    // The preferences file.
     std::string preferencesPath;
-    // Used by the round under way only.
-    MediaWatch watch KELVANE_GUARDED_BY(mutex);
 
     mutable Mutex mutex;
+    std::condition_variable wake;
     bool stopped KELVANE_GUARDED_BY(mutex) = false;
+    // A round is under way, or one should start at once.
+    bool running KELVANE_GUARDED_BY(mutex) = false;
+    bool soon KELVANE_GUARDED_BY(mutex) = false;
+    Clock::time_point nextAt KELVANE_GUARDED_BY(mutex);
     std::optional<std::string> logPath KELVANE_GUARDED_BY(mutex);
+    std::optional<Clock::time_point> automaticDue KELVANE_GUARDED_BY(mutex);
+    // The manual purge's overlay as the main thread saw it: each showing is a new purge.
+    bool overlayShown KELVANE_GUARDED_BY(mutex) = false;
+    uint64_t overlayShowings KELVANE_GUARDED_BY(mutex) = 0;
+    Clock::time_point overlayShownAt KELVANE_GUARDED_BY(mutex);
+    Clock::time_point overlayGoneAt KELVANE_GUARDED_BY(mutex);
     std::optional<CacheMeasurement> first KELVANE_GUARDED_BY(mutex);
     std::optional<CacheMeasurement> latest KELVANE_GUARDED_BY(mutex);
     uint64_t count KELVANE_GUARDED_BY(mutex) = 0;
-    // The preferences file as the latest round found it.
-    std::optional<FileIdentity> preferences KELVANE_GUARDED_BY(mutex);
-    bool preferencesKnown KELVANE_GUARDED_BY(mutex) = false;
-    struct Pick {
-        std::optional<FileIdentity> before;
-        bool beforeKnown;
-        // When the pick was done; none while it is under way.
-        std::optional<MainRunLoop::Clock::time_point> doneAt;
-    };
-    std::optional<Pick> pendingPick KELVANE_GUARDED_BY(mutex);
-    std::optional<std::string> settingsProblem KELVANE_GUARDED_BY(mutex);
-    // The round under way, or the one scheduled next: a scheduled round that is no longer the
-    // current one does nothing.
-    uint64_t round KELVANE_GUARDED_BY(mutex) = 0;
-    bool running KELVANE_GUARDED_BY(mutex) = false;
-    MainRunLoop::Clock::time_point nextAt KELVANE_GUARDED_BY(mutex);
-    // The media folders may have changed since the last walk, which ended at `walkEnded`;
-    // the next walk waits for `walkPause` after it.
+    // The media folders may have changed since the last walk, which ended at `walkEnded`; the
+    // next walk waits for `walkPause` after it. Written by the rounds only.
     bool mediaChanged KELVANE_GUARDED_BY(mutex) = true;
-    MainRunLoop::Clock::time_point walkEnded KELVANE_GUARDED_BY(mutex);
+    Clock::time_point walkEnded KELVANE_GUARDED_BY(mutex);
     std::chrono::milliseconds walkPause KELVANE_GUARDED_BY(mutex){0};
+
+    std::thread thread;
 };
 
-// Ahead of its callers, which the analysis then checks for the mutex it requires: the header
-// cannot name it, as State is only declared there.
-void CacheMonitor::schedule(const std::shared_ptr<State>& state, std::chrono::milliseconds pause)
-    KELVANE_REQUIRES(state->mutex) {
-    const uint64_t round = ++state->round;
-    state->nextAt = MainRunLoop::Clock::now() + pause;
-    std::shared_ptr<State> kept = state;
-    dispatch_after(
-        dispatch_time(DISPATCH_TIME_NOW,
-                      std::chrono::duration_cast<std::chrono::nanoseconds>(pause).count()),
-        dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0),
-        [kept, round] { measure(kept, round); });
+// What the rounds keep from one to the next, on the monitor's thread alone.
+class CacheMonitor::Round {
+  public:
+    // Made on the monitor's thread; `work` was made on the thread that started the monitor.
+    Round(State& state, BackgroundWork work) : state_(state), work_(std::move(work)) {}
+
+    // One round; the pause until the next.
+    std::chrono::milliseconds run();
+
+  private:
+    void followAutomaticPurge(CacheMeasurement& measurement, const CacheMeasurement& first,
+                              Clock::time_point now, bool working);
+    void followManualPurge(CacheMeasurement& measurement, Clock::time_point now);
+    // The purgeable entries left in these accounts: from the totals when they were just walked,
+    // else counted by name.
+    std::size_t purgeableLeft(const MediaTotals& totals, const std::vector<std::string>& accounts,
+                              bool walked) const;
+
+    State& state_;
+    MediaWatch watch_;
+    BackgroundWork work_;
+    pid_t thread_ = ::gettid();
+    std::optional<std::string> logPath_;
+    uint64_t logSize_ = 0;
+    // The automatic purge.
+    std::optional<AutomaticPurgeState> automatic_;
+    int idleRounds_ = 0;
+    Clock::time_point lastWorkAt_;
+    // The manual purge: which showing of the overlay it is, and its log lines.
+    std::optional<ManualPurgeState> manual_;
+    uint64_t manualShowing_ = 0;
+    std::optional<PurgeLogLines> manualLines_;
+    std::optional<Clock::time_point> manualGoneAt_;
+    bool walked_ = false;
+};
+
+std::size_t CacheMonitor::Round::purgeableLeft(const MediaTotals& totals,
+                                               const std::vector<std::string>& accounts,
+                                               bool walked) const {
+    std::size_t left = 0;
+    for (const std::string& name : accounts) {
+        if (walked) {
+            for (const AccountMedia& account : totals.accounts) {
+                left += account.account == name ? account.purgeableEntries : 0;
+            }
+        } else {
+            left += countPurgeable(mediaFolderOf(totals, name)).value_or(0);
+        }
+    }
+    return left;
+}
+
+void CacheMonitor::Round::followAutomaticPurge(CacheMeasurement& measurement,
+                                               const CacheMeasurement& first, Clock::time_point now,
+                                               bool working) {
+    std::optional<Clock::time_point> due;
+    {
+        MutexLock lock(state_.mutex);
+        due = state_.automaticDue;
+    }
+    if (!due || now < *due) {
+        return;
+    }
+    if (!automatic_) {
+        const uint64_t limit = effectiveCacheLimit(first.storedLimit);
+        std::vector<std::string> over;
+        std::size_t total = 0;
+        for (const AccountMedia& account : first.totals.accounts) {
+            if (account.totalBytes >= limit) {
+                over.push_back(account.account);
+                total += account.purgeableEntries;
+            }
+        }
+        automatic_ = AutomaticPurgeState{std::move(over), PurgeProgress(total, *due), {}};
+        lastWorkAt_ = *due;
+    }
+    if (!automatic_->progress.ended()) {
+        const std::size_t left = purgeableLeft(measurement.totals, automatic_->accounts, walked_);
+        automatic_->progress.count(left, now);
+        idleRounds_ = working ? 0 : idleRounds_ + 1;
+        if (working) {
+            lastWorkAt_ = now;
+        }
+        if (left == 0 || (idleRounds_ >= kIdleRoundsToEnd && now >= *due + kPurgeStartGrace)) {
+            automatic_->progress.end(left == 0 ? now : lastWorkAt_);
+            for (const std::string& account : automatic_->accounts) {
+                if (left > 0 && !automatic_->refusal) {
+                    automatic_->refusal =
+                        removalRefusal(mediaFolderOf(measurement.totals, account));
+                }
+            }
+        }
+    }
+    measurement.automaticPurge = automatic_;
+}
+
+void CacheMonitor::Round::followManualPurge(CacheMeasurement& measurement, Clock::time_point now) {
+    bool shown = false;
+    uint64_t showing = 0;
+    Clock::time_point shownAt;
+    Clock::time_point goneAt;
+    {
+        MutexLock lock(state_.mutex);
+        shown = state_.overlayShown;
+        showing = state_.overlayShowings;
+        shownAt = state_.overlayShownAt;
+        goneAt = state_.overlayGoneAt;
+    }
+    std::vector<std::string> accounts;
+    for (const AccountMedia& account : measurement.totals.accounts) {
+        accounts.push_back(account.account);
+    }
+    if (showing != manualShowing_) {
+        // A new purge: what there was to remove is what the latest totals held, or what is left
+        // now with what the log says went already, whichever is more.
+        manualShowing_ = showing;
+        manualLines_.reset();
+        if (logPath_) {
+            manualLines_.emplace(*logPath_, logSize_);
+            manualLines_->read();
+        }
+        std::size_t before = 0;
+        for (const AccountMedia& account : measurement.totals.accounts) {
+            before += account.purgeableEntries;
+        }
+        const std::size_t left = purgeableLeft(measurement.totals, accounts, false);
+        const std::size_t gone = manualLines_ ? manualLines_->deleted() : 0;
+        manual_ =
+            ManualPurgeState{PurgeProgress(std::max(before, left + gone), shownAt), 0, {}, {}};
+        manual_->progress.count(left, now);
+        manualGoneAt_.reset();
+    }
+    if (!manual_) {
+        return;
+    }
+    const bool logLag = manualGoneAt_ && now < *manualGoneAt_ + kLogLinesLag;
+    if (!manual_->progress.ended() || logLag) {
+        if (manualLines_) {
+            manualLines_->read();
+            manual_->failures = manualLines_->failures();
+            manual_->firstFailure = manualLines_->firstFailure();
+        }
+        if (!manual_->progress.ended()) {
+            const std::size_t left = purgeableLeft(measurement.totals, accounts, walked_);
+            manual_->progress.count(left, now);
+            if (!shown) {
+                manual_->progress.end(goneAt);
+                manualGoneAt_ = goneAt;
+                if (left > 0) {
+                    for (const std::string& account : accounts) {
+                        if (!manual_->refusal) {
+                            manual_->refusal =
+                                removalRefusal(mediaFolderOf(measurement.totals, account));
+                        }
+                    }
+                }
+            }
+        }
+    }
+    measurement.manualPurge = manual_;
+}
+
+std::chrono::milliseconds CacheMonitor::Round::run() {
+    const auto startedAt = Clock::now();
+    std::optional<CacheMeasurement> previous;
+    std::optional<CacheMeasurement> first;
+    bool walk = false;
+    {
+        MutexLock lock(state_.mutex);
+        logPath_ = state_.logPath;
+        previous = state_.latest;
+        first = state_.first;
+        // Events that come while the folders are walked are seen by the next round.
+        state_.mediaChanged = watch_.changed() || state_.mediaChanged;
+        const bool purging = (automatic_ && !automatic_->progress.ended()) || state_.overlayShown ||
+                             (manual_ && !manual_->progress.ended());
+        walk =
+            !previous ||
+            (!purging && state_.mediaChanged && startedAt >= state_.walkEnded + state_.walkPause) ||
+            startedAt >= previous->walkedAt + kLongestWithoutWalk;
+    }
+    const bool working = work_.look(thread_);
+    CacheMeasurement measurement;
+    if (walk) {
+        measurement.walkedAt = startedAt;
+        measurement.totals = measureMediaTotals(state_.host);
+    } else {
+        measurement.walkedAt = previous->walkedAt;
+        measurement.totals = previous->totals;
+        measurement.currentAt = previous->currentAt;
+    }
+    walked_ = walk;
+    measurement.storedLimit = NSUserDefaults::standardUserDefaults()->integerForKey(kCacheLimitKey);
+    measurement.settingsProblem = limitNotSaved(state_.preferencesPath, measurement.storedLimit);
+    if (logPath_) {
+        measurement.logProblem = fileWriteProblem(*logPath_);
+    }
+    const CacheMeasurement& firstMeasurement = first ? *first : measurement;
+    followAutomaticPurge(measurement, firstMeasurement, startedAt, working);
+    followManualPurge(measurement, startedAt);
+    if (logPath_) {
+        logSize_ = fileSize(*logPath_);
+    }
+    const auto endedAt = Clock::now();
+
+    bool changed = false;
+    bool purging = false;
+    std::chrono::milliseconds pause{0};
+    {
+        MutexLock lock(state_.mutex);
+        if (walk) {
+            watch_.watch(watchedFolders(measurement.totals));
+            state_.mediaChanged = false;
+            state_.walkEnded = endedAt;
+            state_.walkPause =
+                std::chrono::duration_cast<std::chrono::milliseconds>(endedAt - startedAt) *
+                kPauseFactor;
+        }
+        // The totals hold as of now when they were just walked, or when nothing changed since.
+        if (!state_.mediaChanged) {
+            measurement.currentAt = endedAt;
+        }
+        purging = (measurement.automaticPurge && !measurement.automaticPurge->progress.ended()) ||
+                  (measurement.manualPurge && !measurement.manualPurge->progress.ended()) ||
+                  state_.overlayShown;
+        changed = !state_.latest || !sameAs(*state_.latest, measurement);
+        if (!state_.first) {
+            state_.first = measurement;
+        }
+        state_.latest = std::move(measurement);
+        if (changed) {
+            ++state_.count;
+        }
+        // The walk's own pause holds the next walk back, not the next round.
+        pause = state_.shortestPause;
+        if (purging) {
+            pause = std::min(pause, std::chrono::milliseconds(kPurgePause));
+        }
+        if (state_.automaticDue && !automatic_ && *state_.automaticDue > endedAt) {
+            pause = std::min(pause, std::chrono::ceil<std::chrono::milliseconds>(
+                                        *state_.automaticDue - endedAt));
+        }
+    }
+    if (changed) {
+        MainRunLoop::wakeUp();
+    }
+    return pause;
 }
 
 CacheMonitor::CacheMonitor(HostProcessDescription host, std::chrono::milliseconds shortestPause)
     : state_(std::make_shared<State>()) {
     state_->host = std::move(host);
     state_->shortestPause = shortestPause;
-    state_->preferencesFile =
-        "Library/Preferences/" + state_->host.bundleIdentifier.value_or("") + ".plist";
-    state_->preferencesPath = stringByAppendingPathComponent(state_->host.homeFolder.value_or(""),
-                                                             state_->preferencesFile);
+    state_->preferencesPath = stringByAppendingPathComponent(
+        state_->host.homeFolder.value_or(""),
+        "Library/Preferences/" + state_->host.bundleIdentifier.value_or("") + ".plist");
 }
 
 CacheMonitor::~CacheMonitor() {
-    MutexLock lock(state_->mutex);
-    state_->stopped = true;
+    {
+        MutexLock lock(state_->mutex);
+        state_->stopped = true;
+    }
+    state_->wake.notify_all();
+    if (state_->thread.joinable()) {
+        state_->thread.join();
+    }
 }
 
-void CacheMonitor::start() {
-    MutexLock lock(state_->mutex);
-    schedule(state_, std::chrono::milliseconds(0));
+bool CacheMonitor::start() {
+    std::shared_ptr<State> state = state_;
+    // The probe of background work takes the niceness of the thread that starts the monitor as
+    // the app's ordinary one; the rounds then run below it.
+    BackgroundWork work;
+    try {
+        state->thread = std::thread([state, work] {
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kRoundNiceness);
+            Round rounds(*state, work);
+            MutexLock lock(state->mutex);
+            while (!state->stopped) {
+                state->running = true;
+                state->soon = false;
+                lock.unlock();
+                const std::chrono::milliseconds pause = rounds.run();
+                lock.lock();
+                state->running = false;
+                state->nextAt = Clock::now() + pause;
+                lock.waitUntil(state->wake, state->nextAt,
+                               [&state]() KELVANE_REQUIRES(state->mutex) {
+                                   return state->stopped || state->soon;
+                               });
+            }
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
 }
 
 void CacheMonitor::measureSoon() {
-    MutexLock lock(state_->mutex);
-    if (!state_->running && MainRunLoop::Clock::now() < state_->nextAt) {
-        schedule(state_, std::chrono::milliseconds(0));
+    {
+        MutexLock lock(state_->mutex);
+        if (state_->running) {
+            return;
+        }
+        state_->soon = true;
     }
+    state_->wake.notify_all();
 }
 
 void CacheMonitor::setLogPath(std::string path) {
@@ -173,19 +512,27 @@ void CacheMonitor::setLogPath(std::string path) {
     state_->logPath = std::move(path);
 }
 
-void CacheMonitor::notePick() {
+void CacheMonitor::setAutomaticPurgeDue(MainRunLoop::Clock::time_point due) {
     MutexLock lock(state_->mutex);
-    state_->pendingPick = State::Pick{state_->preferences, state_->preferencesKnown, std::nullopt};
+    state_->automaticDue = due;
 }
 
-void CacheMonitor::notePicked() {
+void CacheMonitor::setManualPurgeShown(bool shown) {
     {
         MutexLock lock(state_->mutex);
-        if (state_->pendingPick) {
-            state_->pendingPick->doneAt = MainRunLoop::Clock::now();
+        if (shown == state_->overlayShown) {
+            return;
         }
+        state_->overlayShown = shown;
+        if (shown) {
+            ++state_->overlayShowings;
+            state_->overlayShownAt = Clock::now();
+        } else {
+            state_->overlayGoneAt = Clock::now();
+        }
+        state_->soon = true;
     }
-    measureSoon();
+    state_->wake.notify_all();
 }
 
 std::optional<CacheMeasurement> CacheMonitor::first() const {
@@ -201,88 +548,6 @@ std::optional<CacheMeasurement> CacheMonitor::latest() const {
 uint64_t CacheMonitor::count() const {
     MutexLock lock(state_->mutex);
     return state_->count;
-}
-
-void CacheMonitor::measure(const std::shared_ptr<State>& state, uint64_t round) {
-    const auto startedAt = MainRunLoop::Clock::now();
-    std::optional<std::string> logPath;
-    bool walk = false;
-    {
-        MutexLock lock(state->mutex);
-        if (state->stopped || round != state->round) {
-            return;
-        }
-        state->running = true;
-        logPath = state->logPath;
-        // Events that come while the folders are walked are seen by the next round.
-        state->mediaChanged = state->watch.changed() || state->mediaChanged;
-        walk = !state->latest ||
-               (state->mediaChanged && startedAt >= state->walkEnded + state->walkPause) ||
-               startedAt >= state->latest->walkedAt + kLongestWithoutWalk;
-    }
-    CacheMeasurement measurement;
-    if (walk) {
-        measurement.walkedAt = startedAt;
-        measurement.totals = measureMediaTotals(state->host);
-    } else {
-        MutexLock lock(state->mutex);
-        measurement.walkedAt = state->latest->walkedAt;
-        measurement.totals = state->latest->totals;
-        measurement.currentAt = state->latest->currentAt;
-    }
-    measurement.storedLimit = NSUserDefaults::standardUserDefaults()->integerForKey(kCacheLimitKey);
-    if (logPath) {
-        measurement.logProblem = logWriteProblem(*logPath);
-    }
-    const std::optional<FileIdentity> preferences = identityOf(state->preferencesPath);
-    const auto endedAt = MainRunLoop::Clock::now();
-
-    bool changed = false;
-    {
-        MutexLock lock(state->mutex);
-        state->running = false;
-        if (state->stopped) {
-            return;
-        }
-        if (walk) {
-            state->watch.watch(watchedFolders(measurement.totals));
-            state->mediaChanged = false;
-            state->walkEnded = endedAt;
-            state->walkPause =
-                std::chrono::duration_cast<std::chrono::milliseconds>(endedAt - startedAt) *
-                kPauseFactor;
-        }
-        // The totals hold as of now when they were just walked, or when nothing changed since.
-        if (!state->mediaChanged) {
-            measurement.currentAt = endedAt;
-        }
-        if (state->pendingPick && state->pendingPick->doneAt &&
-            startedAt > *state->pendingPick->doneAt) {
-            const State::Pick& pick = *state->pendingPick;
-            if (!preferences || (pick.beforeKnown && preferences == pick.before)) {
-                state->settingsProblem = "the picked limit did not reach " + state->preferencesFile;
-            } else {
-                state->settingsProblem.reset();
-            }
-            state->pendingPick.reset();
-        }
-        state->preferences = preferences;
-        state->preferencesKnown = true;
-        measurement.settingsProblem = state->settingsProblem;
-        changed = !state->latest || !sameAs(*state->latest, measurement);
-        if (!state->first) {
-            state->first = measurement;
-        }
-        state->latest = std::move(measurement);
-        if (changed) {
-            ++state->count;
-        }
-        schedule(state, std::max(state->shortestPause,
-                                 walk ? state->walkPause : std::chrono::milliseconds(0)));
-    }
-    if (changed) {
-        MainRunLoop::wakeUp();
-    }
 }
 
 }  // namespace kelvane

@@ -8,14 +8,11 @@ namespace kelvane {
 
 namespace {
 
-const AccountMedia* accountNamed(const MediaTotals& totals, const std::string& name) {
-    for (const AccountMedia& account : totals.accounts) {
-        if (account.account == name) {
-            return &account;
-        }
-    }
-    return nullptr;
-}
+using Cut = StatusPart::Cut;
+
+const StatusPart kPurgeLabel{"Purge   "};
+const StatusPart kClearLabel{"Clear   "};
+constexpr std::string_view kFailedToDelete = "Failed to delete ";
 
 std::string joined(const std::vector<std::string>& parts) {
     std::string text;
@@ -26,7 +23,31 @@ std::string joined(const std::vector<std::string>& parts) {
 }
 
 std::string files(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " file" : " files");
+    return groupedCount(count) + (count == 1 ? " file" : " files");
+}
+
+const AccountMedia* accountNamed(const MediaTotals& totals, const std::string& name) {
+    for (const AccountMedia& account : totals.accounts) {
+        if (account.account == name) {
+            return &account;
+        }
+    }
+    return nullptr;
+}
+
+// Why the purge has nothing to clear, when the first measurement found nothing to measure.
+std::optional<std::string> nothingToClear(const MediaTotals& totals) {
+    if (!totals.basePath) {
+        return "there is no telegram-data folder";
+    }
+    if (totals.accounts.empty()) {
+        return "there is no account with a media folder";
+    }
+    return std::nullopt;
+}
+
+StatusLine line(std::vector<StatusPart> parts, int rank) {
+    return StatusLine{std::move(parts), rank};
 }
 
 }  // namespace
@@ -38,9 +59,11 @@ std::string formatBytes(uint64_t bytes) {
     return formatter.stringFromByteCount(static_cast<int64_t>(bytes));
 }
 
-std::string describeAutomaticPurge(const CacheMeasurement& first, const CacheMeasurement& latest,
-                                   MainRunLoop::Clock::time_point due,
-                                   MainRunLoop::Clock::time_point now) {
+StatusLine automaticPurgeLine(const CacheMeasurement& first, const CacheMeasurement& latest,
+                              MainRunLoop::Clock::time_point due,
+                              MainRunLoop::Clock::time_point now) {
+    constexpr int kRank = 2;
+    constexpr int kRunningRank = 1;
     const uint64_t limit = effectiveCacheLimit(first.storedLimit);
     const std::string limitText = first.storedLimit < 0
                                       ? "the stored limit " + std::to_string(first.storedLimit)
@@ -51,46 +74,92 @@ std::string describeAutomaticPurge(const CacheMeasurement& first, const CacheMea
             over.push_back(&account);
         }
     }
-    if (now < due || latest.currentAt < due) {
+    const std::optional<std::string> nothing = nothingToClear(first.totals);
+    const std::optional<AutomaticPurgeState>& state = latest.automaticPurge;
+    if (now < due || !state) {
+        const std::string when = now < due ? "due at 2 s: " : "due now: ";
+        if (nothing) {
+            return line({kPurgeLabel, {when + "nothing to clear, " + *nothing}}, kRank);
+        }
         if (over.empty()) {
-            return "due at 2 s: every account is under " + limitText;
+            return line({kPurgeLabel, {when + "every account is under " + limitText}}, kRank);
         }
         std::vector<std::string> names;
         for (const AccountMedia* account : over) {
             names.push_back(account->account + " (" + formatBytes(account->totalBytes) + ")");
         }
-        return "due at 2 s: " + joined(names) + (over.size() == 1 ? " is over " : " are over ") +
-               limitText;
+        return line({kPurgeLabel,
+                     {when},
+                     {joined(names), Cut::end},
+                     {(over.size() == 1 ? " is over " : " are over ") + limitText}},
+                    kRank);
     }
-    if (over.empty()) {
-        return "left every account alone: all were under " + limitText;
+    if (state->accounts.empty()) {
+        if (nothing) {
+            return line({kPurgeLabel, {"found nothing to clear: " + *nothing}}, kRank);
+        }
+        return line({kPurgeLabel, {"left every account alone: all were under " + limitText}},
+                    kRank);
+    }
+    const PurgeProgress& progress = state->progress;
+    const std::string names = joined(state->accounts);
+    if (!progress.ended()) {
+        return line({kPurgeLabel,
+                     {"clearing "},
+                     {names, Cut::end},
+                     {": " + describeProgress(progress, now)}},
+                    kRunningRank);
+    }
+    if (progress.left() > 0) {
+        return line(
+            {kPurgeLabel,
+             {"ended with files left in "},
+             {names, Cut::end},
+             {": " + describeProgress(progress, now) +
+              (state->refusal ? " (" + *state->refusal + ")" : "; the tweak says nothing of why")}},
+            kRunningRank);
     }
     std::vector<std::string> cleared;
-    std::vector<std::string> clearing;
-    for (const AccountMedia* before : over) {
-        const AccountMedia* after = accountNamed(latest.totals, before->account);
-        const std::size_t left = after != nullptr ? after->purgeableEntries : 0;
-        const std::size_t removed =
-            before->purgeableEntries > left ? before->purgeableEntries - left : 0;
-        const uint64_t leftBytes = after != nullptr ? after->purgeableBytes : 0;
-        const uint64_t removedBytes =
-            before->purgeableBytes > leftBytes ? before->purgeableBytes - leftBytes : 0;
-        if (left == 0) {
-            cleared.push_back(before->account + ": " + files(removed) + ", " +
-                              formatBytes(removedBytes));
+    for (const std::string& name : state->accounts) {
+        const AccountMedia* before = accountNamed(first.totals, name);
+        cleared.push_back(name + ": " + files(before ? before->purgeableEntries : 0) + ", " +
+                          formatBytes(before ? before->purgeableBytes : 0));
+    }
+    return line(
+        {kPurgeLabel, {"cleared "}, {joined(cleared), Cut::end}, {" (over " + limitText + ")"}},
+        kRank);
+}
+
+StatusLine manualPurgeLine(const ManualPurgeState& purge, MainRunLoop::Clock::time_point now) {
+    const PurgeProgress& progress = purge.progress;
+    if (!progress.ended()) {
+        return line({kClearLabel, {"Clear Cache: " + describeProgress(progress, now)}}, 1);
+    }
+    if (progress.left() == 0 && purge.failures == 0) {
+        return line({kClearLabel, {"Clear Cache " + describeProgress(progress, now)}}, 2);
+    }
+    std::vector<StatusPart> parts = {kClearLabel,
+                                     {"Clear Cache ended: " + describeProgress(progress, now)}};
+    if (purge.failures > 0) {
+        parts.push_back({"; " + groupedCount(purge.failures) + " failed, the first: "});
+        const std::string failure = purge.firstFailure.value_or("");
+        // "Failed to delete PATH: REASON": the reason and the file's name say most.
+        const std::size_t reason = failure.rfind(": ");
+        if (failure.starts_with(kFailedToDelete) && reason != std::string::npos &&
+            reason > kFailedToDelete.size()) {
+            parts.push_back({std::string(kFailedToDelete)});
+            parts.push_back(
+                {failure.substr(kFailedToDelete.size(), reason - kFailedToDelete.size()),
+                 Cut::start});
+            parts.push_back({failure.substr(reason)});
         } else {
-            clearing.push_back(before->account + ": " + std::to_string(removed) + " of " +
-                               files(before->purgeableEntries) + " removed");
+            parts.push_back({failure, Cut::end});
         }
+    } else if (progress.left() > 0) {
+        parts.push_back({purge.refusal ? " (" + *purge.refusal + ")"
+                                       : "; the rest stayed, and the log says nothing of why"});
     }
-    std::string text;
-    if (!cleared.empty()) {
-        text = "cleared " + joined(cleared);
-    }
-    if (!clearing.empty()) {
-        text += (text.empty() ? "clearing " : "; clearing ") + joined(clearing);
-    }
-    return text + " (over " + limitText + ")";
+    return line(std::move(parts), 1);
 }
 
 }  // namespace kelvane

@@ -477,7 +477,6 @@ void ScreenRenderer::drawMenu(const ScreenNode& node) {
     }
 
     std::weak_ptr<UIWindow> window = window_;
-    RenderState* state = &state_;
     for (int i = 0; i < items; ++i) {
         const ScreenNode& item = node.children[static_cast<std::size_t>(i)];
         const int row = box.row + 3 + i - first;
@@ -496,20 +495,11 @@ void ScreenRenderer::drawMenu(const ScreenNode& node) {
                                     .area = hit,
                                     .highlight = hit,
                                     .tap =
-                                        [window, action, state] {
+                                        [window, action] {
                                             std::shared_ptr<UIWindow> shownIn = window.lock();
                                             std::shared_ptr<UIAction> chosen = action.lock();
-                                            if (shownIn == nullptr || chosen == nullptr) {
-                                                return false;
-                                            }
-                                            if (state->beforeMenuPick) {
-                                                state->beforeMenuPick();
-                                            }
-                                            const bool picked = shownIn->chooseMenuAction(chosen);
-                                            if (state->afterMenuPick) {
-                                                state->afterMenuPick();
-                                            }
-                                            return picked;
+                                            return shownIn != nullptr && chosen != nullptr &&
+                                                   shownIn->chooseMenuAction(chosen);
                                         },
                                     .identity = identityOf(item),
                                     .activate = {},

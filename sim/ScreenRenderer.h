@@ -45,9 +45,6 @@ struct RenderState {
         std::shared_ptr<const WrappedText> lines;
     };
     std::map<const void*, Wrapped> wrapped;
-    // Run just before and just after a menu item is picked.
-    std::function<void()> beforeMenuPick;
-    std::function<void()> afterMenuPick;
 };
 
 class ScreenRenderer {

@@ -1,31 +1,16 @@
 #pragma once
 
-// A script of commands for the stand-in app, one a line; blank lines and lines whose first
-// non-blank character is "#" are skipped.
-//
-//   wait SECONDS          run the app for that long
-//   touch down N          N more fingers touch down on the key window
-//   touch up              every finger lifts
-//   press N SECONDS       N fingers touch down, stay for SECONDS, and lift
-//   tap TEXT              tap the row, button, menu item or alert action showing TEXT, once
-//                         it can be reached (5 s at most)
-//   back                  go back in the navigation bar
-//   dismiss               close the menu, cancel the alert or dismiss the presented screen
-//   screen                print the screen as text
-//   expect TEXT [SECONDS] wait (5 s unless SECONDS is given) until TEXT is in the app's window
-//   expect-status TEXT [SECONDS]
-//                         the same for the status lines below the window
-//   expect-log TEXT [SECONDS]
-//                         the same for the diagnostic log file, which the log queue appends to
-//                         after the tweak has logged: wait for a line there before opening a
-//                         view that reads the file
-//   quit                  end the script
+// A script of commands for the stand-in app, one a line (scriptCommands lists them). Blank lines
+// and lines whose first non-blank character is "#" are skipped, and so is a "#" after a blank
+// and everything after it, outside a quoted text; a UTF-8 byte-order mark at the start is
+// skipped too.
 //
 // TEXT is the rest of the line, or a double-quoted string (with \" and \\) when it has to end in
-// a number or keep surrounding blanks.
+// a number, keep surrounding blanks or hold " #". A time is a number of seconds, never negative.
 
 #include <expected>
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +40,8 @@ struct ScriptCommand {
     double seconds = 0;
     std::size_t fingers = 0;
     std::string text;
+    // The size `screen` draws at; none for the script's screen of 80 by 24.
+    std::optional<std::pair<int, int>> size;
 };
 
 struct ScriptError {
@@ -63,5 +50,12 @@ struct ScriptError {
 };
 
 std::expected<std::vector<ScriptCommand>, ScriptError> parseScript(std::istream& input);
+
+struct ScriptCommandHelp {
+    std::string usage;    // "expect TEXT [SECONDS]"
+    std::string meaning;  // what it does, one sentence
+};
+// Every command, in the order --help and the manual page list them.
+const std::vector<ScriptCommandHelp>& scriptCommands();
 
 }  // namespace kelvane

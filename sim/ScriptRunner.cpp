@@ -16,8 +16,6 @@ namespace kelvane {
 
 namespace {
 
-constexpr int kColumns = 80;
-constexpr int kRows = 24;
 // How often a waiting command looks at the screen again while nothing is queued on the main
 // thread.
 constexpr auto kPoll = std::chrono::milliseconds(20);
@@ -91,7 +89,9 @@ bool ScriptRunner::runCommand(const ScriptCommand& command) {
                 if (const TapTarget* target = shown.findTarget(command.text)) {
                     seen = true;
                     changed_ = true;
-                    if (target->tap()) {
+                    if (target->activate ? target->activate() : target->tap()) {
+                        // What the tap opened is seen at once, however soon it goes.
+                        picture();
                         return true;
                     }
                 }
@@ -112,7 +112,13 @@ bool ScriptRunner::runCommand(const ScriptCommand& command) {
             changed_ = true;
             return dismissTop(window) || fail(command, "nothing is shown that can be dismissed");
         case Kind::screen: {
-            const std::string text = picture().canvas.text();
+            const auto [columns, rows] = command.size.value_or(std::pair(kColumns, kRows));
+            const std::string text = picture(columns, rows).canvas.text();
+            if (command.size) {
+                // The app's window goes back to the script's screen for the commands after.
+                screen_.invalidate();
+                changed_ = true;
+            }
             std::fwrite(text.data(), 1, text.size(), stdout);
             std::fflush(stdout);
             return true;
@@ -174,7 +180,7 @@ bool ScriptRunner::awaitMore(MainRunLoop::Clock::time_point deadline) {
     return true;
 }
 
-ScreenPicture ScriptRunner::picture() {
+ScreenPicture ScriptRunner::picture(int columns, int rows) {
     std::string note;
     if (fingers_.fingersDown() > 0) {
         note = std::to_string(fingers_.fingersDown()) + " fingers down";
@@ -183,13 +189,13 @@ ScreenPicture ScriptRunner::picture() {
         screen_.invalidate();
         changed_ = false;
     }
-    return screen_.draw(kColumns, kRows, note, nullptr);
+    return screen_.draw(columns, rows, note, nullptr);
 }
 
 bool ScriptRunner::fail(const ScriptCommand& command, const std::string& why) {
     const std::string text = picture().canvas.text();
-    std::fprintf(stderr, "kelvane-sim: script line %d: %s: %s\nThe screen:\n%s", command.line,
-                 command.source.c_str(), why.c_str(), text.c_str());
+    std::fprintf(stderr, "kelvane-sim: %s:%d: %s: %s\nThe screen:\n%s", scriptName_.c_str(),
+                 command.line, command.source.c_str(), why.c_str(), text.c_str());
     return false;
 }
 

@@ -21,6 +21,24 @@ constexpr auto kSpinnerStep = std::chrono::milliseconds(100);
 // The window keeps this many rows, when the terminal has them, before status lines are shown.
 constexpr int kComfortableWindowRows = 8;
 
+// Whether a dimmed view with a turning spinner in it is shown: the app's sign of work under way
+// that the user waits for (the settings screen's Clear Cache).
+bool showsWorkOverlay(const ScreenNode& node) {
+    if (node.background.starts_with("black")) {
+        for (const ScreenNode& child : node.children) {
+            if (child.kind == "UIActivityIndicatorView" && child.hasState("animating")) {
+                return true;
+            }
+        }
+    }
+    for (const ScreenNode& child : node.children) {
+        if (showsWorkOverlay(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A terminal too small to show anything says how large it must be.
 ScreenPicture tooSmall(int columns, int rows) {
     ScreenPicture picture(ScreenCanvas(0, 0), ScreenCanvas(columns, rows));
@@ -44,7 +62,7 @@ ScreenPicture SimScreen::draw(int columns, int rows, const std::string& note, Fo
         return tooSmall(columns, rows);
     }
     const auto now = MainRunLoop::Clock::now();
-    std::vector<StatusReport::Line> status = status_.lines(now);
+    std::vector<StatusLine> status = status_.lines(now);
     const int statusRows = static_cast<int>(std::clamp<std::size_t>(
         status.size(), 1,
         static_cast<std::size_t>(std::max(1, rows - 1 - kComfortableWindowRows))));
@@ -72,9 +90,16 @@ ScreenPicture SimScreen::draw(int columns, int rows, const std::string& note, Fo
         }
         state_.focus = focus->identity();
     }
-    picture.statusLines =
+    const std::vector<StatusLine> shown =
         StatusReport::mostImportant(std::move(status), static_cast<std::size_t>(statusRows));
+    for (const StatusLine& line : shown) {
+        picture.statusLines.push_back(line.text());
+    }
     compose(picture, rows, note, focus);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        picture.canvas.write(0, shownRows + 1 + static_cast<int>(i), shown[i].fitted(columns),
+                             CellStyle{});
+    }
     return picture;
 }
 
@@ -93,6 +118,9 @@ ScreenPicture SimScreen::render(int columns, int windowRows, int shownRows) {
         previous = std::move(description_);
         description_ = std::make_unique<ScreenNode>(app_.window()->describeScreen());
         described_ = true;
+        if (onOverlay_) {
+            onOverlay_(showsWorkOverlay(*description_));
+        }
     }
     ScreenRenderer renderer(picture, state_, {0, windowTop_, columns, shownRows});
     renderer.drawWindow(*description_);
@@ -145,9 +173,6 @@ void SimScreen::compose(ScreenPicture& picture, int rows, const std::string& not
     canvas.fill({0, shownRows, columns, 1}, U'─', faint);
     if (!note.empty()) {
         canvas.write(2, shownRows, " " + note + " ", CellStyle{.bold = true});
-    }
-    for (std::size_t i = 0; i < picture.statusLines.size(); ++i) {
-        canvas.write(0, shownRows + 1 + static_cast<int>(i), picture.statusLines[i], CellStyle{});
     }
 }
 

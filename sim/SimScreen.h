@@ -42,6 +42,9 @@ class SimScreen {
     }
     // Runs at each invalidate.
     void setOnInvalidate(std::function<void()> observer) { onInvalidate_ = std::move(observer); }
+    // Runs with each new description of the window: whether it shows the dimmed overlay of work
+    // under way.
+    void setOnOverlay(std::function<void(bool)> observer) { onOverlay_ = std::move(observer); }
 
     // Draws a picture of `columns` by `rows` cells. With a focus, the focus is settled on it,
     // highlighted, and kept in the part of the window shown.
@@ -60,6 +63,7 @@ class SimScreen {
     std::unique_ptr<ScreenNode> description_;
     bool described_ = false;
     std::function<void()> onInvalidate_;
+    std::function<void(bool)> onOverlay_;
     // The rows the window's content needed in the last picture.
     int contentRows_ = 0;
     int windowTop_ = 0;

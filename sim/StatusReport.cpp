@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "appdata/DataFolderLayout.h"
 #include "sim/PurgeReport.h"
 
 namespace kelvane {
 
 namespace {
 
+using Cut = StatusPart::Cut;
+
 constexpr std::size_t kAccountLines = 4;
-constexpr auto kPurgeDelay = std::chrono::seconds(2);
+const std::string kIndent = "        ";
 
 // How old the totals are: when they were last known to hold.
 std::string describeAge(MainRunLoop::Clock::duration age) {
@@ -24,16 +27,42 @@ std::string describeAge(MainRunLoop::Clock::duration age) {
     return "as of " + std::to_string(seconds / 60) + " min ago";
 }
 
-std::string describeLimit(int64_t stored) {
-    if (stored == 0) {
-        return formatBytes(effectiveCacheLimit(stored)) + " (the default: nothing stored)";
-    }
+std::string describeLimit(int64_t stored, bool saved) {
     if (stored < 0) {
         return "stored " + std::to_string(stored) +
                ": read as more than any total, so nothing is ever purged";
     }
+    if (!saved) {
+        return formatBytes(effectiveCacheLimit(stored)) +
+               " in use until the app quits (not stored: see Saving)";
+    }
+    if (stored == 0) {
+        return formatBytes(effectiveCacheLimit(stored)) + " (the default: nothing stored)";
+    }
     return formatBytes(effectiveCacheLimit(stored)) + " (stored: " + std::to_string(stored) +
            " bytes)";
+}
+
+// Where the app looks for its data, for a home without any.
+std::string placesLookedIn(const HostProcessDescription& host) {
+    std::string places;
+    for (const char* candidate : kHomeCandidates) {
+        const std::string_view folder(candidate);
+        places += (places.empty() ? "" : ", ") + std::string(folder.substr(0, folder.rfind('/')));
+    }
+    const std::string group =
+        std::string(kGroupIdentifierPrefix) + host.bundleIdentifier.value_or("");
+    return places + " of the home" +
+           (host.groupContainers.contains(group) ? ", nor in the " + group + " container"
+                                                 : "; the app has no " + group + " container");
+}
+
+std::string preferencesFile(const HostProcessDescription& host) {
+    return "Library/Preferences/" + host.bundleIdentifier.value_or("") + ".plist";
+}
+
+StatusLine line(std::vector<StatusPart> parts, int rank) {
+    return StatusLine{std::move(parts), rank};
 }
 
 }  // namespace
@@ -45,69 +74,100 @@ StatusReport::StatusReport(HostProcessDescription host, LoadedTweaks tweaks,
       logPath_(std::move(logPath)),
       monitor_(monitor) {}
 
-std::vector<StatusReport::Line> StatusReport::lines(MainRunLoop::Clock::time_point now) const {
+std::vector<StatusLine> StatusReport::lines(MainRunLoop::Clock::time_point now) const {
     const std::optional<CacheMeasurement> latest = monitor_.latest();
-    std::vector<Line> lines;
+    std::vector<StatusLine> lines;
     if (latest && latest->settingsProblem) {
-        lines.push_back({"Saving  " + *latest->settingsProblem, 0});
+        lines.push_back(
+            line({{"Saving  the limit " + formatBytes(effectiveCacheLimit(latest->storedLimit)) +
+                   " in use is not stored: "},
+                  {preferencesFile(host_), Cut::start},
+                  {" " + *latest->settingsProblem}},
+                 0));
     }
     if (!latest) {
-        lines.push_back({"Media   measuring…", 1});
+        lines.push_back(line({{"Media   measuring…"}}, 1));
     } else {
         const MediaTotals& totals = latest->totals;
         if (!totals.basePath) {
-            lines.push_back({"Media   no telegram-data folder", 1});
+            lines.push_back(line(
+                {{"Media   no telegram-data folder in "}, {placesLookedIn(host_), Cut::end}}, 1));
         } else if (totals.accounts.empty()) {
-            lines.push_back({"Media   no account media in " + *totals.basePath, 1});
+            lines.push_back(line(
+                {{"Media   no account with a media folder in "}, {*totals.basePath, Cut::start}},
+                1));
         }
         for (std::size_t i = 0; i < totals.accounts.size(); ++i) {
-            const char* label = i == 0 ? "Media   " : "        ";
+            const std::string label = i == 0 ? "Media   " : kIndent;
             if (i == kAccountLines - 1 && totals.accounts.size() > kAccountLines) {
-                lines.push_back({label + std::string("… and ") +
-                                     std::to_string(totals.accounts.size() - i) + " more accounts",
-                                 4});
+                lines.push_back(
+                    line({{label + "… and " + std::to_string(totals.accounts.size() - i) +
+                           " more accounts"}},
+                         4));
                 break;
             }
             const AccountMedia& account = totals.accounts[i];
-            std::string text = label + account.account + "  " + formatBytes(account.totalBytes) +
-                               " in " + std::to_string(account.entries) + " entries";
-            lines.push_back({std::move(text), i == 0 ? 1 : 4});
+            lines.push_back(line({{label},
+                                  {account.account, Cut::end},
+                                  {"  " + formatBytes(account.totalBytes) + " in " +
+                                   std::to_string(account.entries) + " entries"}},
+                                 i == 0 ? 1 : 4));
         }
-        std::string age = "        " + describeAge(now - latest->currentAt);
+        std::string age = kIndent + describeAge(now - latest->currentAt);
         if (!totals.accounts.empty()) {
             age += totals.accounts.size() == 1 ? "; the Clear Cache row shows it"
                                                : "; the Clear Cache row shows the first";
         }
-        lines.push_back({std::move(age), 2});
-        lines.push_back({"Limit   " + describeLimit(latest->storedLimit), 3});
+        lines.push_back(line({{std::move(age)}}, 2));
+        lines.push_back(
+            line({{"Limit   " + describeLimit(latest->storedLimit, !latest->settingsProblem)}}, 3));
     }
     if (!tweaks_.names.empty()) {
         const std::optional<CacheMeasurement> first = monitor_.first();
-        lines.push_back({"Purge   " + (first && latest ? describeAutomaticPurge(
-                                                             *first, *latest,
-                                                             tweaks_.loadedAt + kPurgeDelay, now)
-                                                       : std::string("due 2 s after launch")),
-                         2});
+        if (first && latest) {
+            lines.push_back(
+                automaticPurgeLine(*first, *latest, tweaks_.loadedAt + kAutomaticPurgeDelay, now));
+        } else {
+            lines.push_back(line({{"Purge   due 2 s after launch"}}, 2));
+        }
     }
-    std::string log = "Log     " + logPath_.value_or("none: no loaded tweak keeps one");
+    if (latest && latest->manualPurge) {
+        lines.push_back(manualPurgeLine(*latest->manualPurge, now));
+    }
     if (latest && latest->logProblem) {
-        log = "Log     " + *latest->logProblem + ": " + logPath_.value_or("");
+        lines.push_back(line(
+            {{"Log     " + *latest->logProblem + ": "}, {logPath_.value_or(""), Cut::start}}, 0));
+    } else {
+        lines.push_back(line(
+            {{"Log     "}, {logPath_.value_or("none: no loaded tweak keeps one"), Cut::start}}, 5));
     }
-    lines.push_back({std::move(log), latest && latest->logProblem ? 0 : 5});
     std::string tweaks;
     for (const std::string& name : tweaks_.names) {
         tweaks += (tweaks.empty() ? "" : ", ") + name;
     }
-    lines.push_back(
-        {"Tweaks  " + (tweaks.empty() ? "none loaded: no filter in " + tweaks_.folder + " names " +
-                                            host_.bundleIdentifier.value_or("")
-                                      : tweaks),
-         6});
-    lines.push_back({"Home    " + host_.homeFolder.value_or(""), 7});
+    if (tweaks_.problems.empty()) {
+        lines.push_back(line({{"Tweaks  "},
+                              {tweaks.empty() ? "none loaded: no filter in " + tweaks_.folder +
+                                                    " names " + host_.bundleIdentifier.value_or("")
+                                              : tweaks,
+                               Cut::end}},
+                             6));
+    } else {
+        const std::string more = tweaks_.problems.size() > 1
+                                     ? " (and " + std::to_string(tweaks_.problems.size() - 1) +
+                                           " more on standard error)"
+                                     : "";
+        lines.push_back(line({{"Tweaks  " + (tweaks.empty() ? "none loaded" : tweaks) + "; "},
+                              {tweaks_.problems.front(), Cut::end},
+                              {more}},
+                             tweaks.empty() ? 1 : 5));
+    }
+    lines.push_back(line({{"Home    "}, {host_.homeFolder.value_or(""), Cut::start}}, 7));
     return lines;
 }
 
-std::vector<std::string> StatusReport::mostImportant(std::vector<Line> lines, std::size_t room) {
+std::vector<StatusLine> StatusReport::mostImportant(std::vector<StatusLine> lines,
+                                                    std::size_t room) {
     room = std::max<std::size_t>(room, 1);
     // Drop the least important lines, the later ones first among equals.
     while (lines.size() > room) {
@@ -119,11 +179,7 @@ std::vector<std::string> StatusReport::mostImportant(std::vector<Line> lines, st
         }
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(least));
     }
-    std::vector<std::string> shown;
-    for (Line& line : lines) {
-        shown.push_back(std::move(line.text));
-    }
-    return shown;
+    return lines;
 }
 
 MainRunLoop::Clock::time_point StatusReport::nextChange(MainRunLoop::Clock::time_point now) const {
@@ -136,8 +192,9 @@ MainRunLoop::Clock::time_point StatusReport::nextChange(MainRunLoop::Clock::time
                       age % std::chrono::duration_cast<MainRunLoop::Clock::duration>(
                                 std::chrono::seconds(1)));
     }
-    if (!tweaks_.names.empty() && now < tweaks_.loadedAt + kPurgeDelay) {
-        next = std::min(next, tweaks_.loadedAt + kPurgeDelay);
+    const auto due = tweaks_.loadedAt + kAutomaticPurgeDelay;
+    if (!tweaks_.names.empty() && now < due) {
+        next = std::min(next, due);
     }
     return next;
 }

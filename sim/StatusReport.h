@@ -1,11 +1,11 @@
 #pragma once
 
-// The status lines below the app's window, from the latest cache measurement: a failed write of
-// the settings or a log that cannot be written, each account's media total in the order the
-// base path lists them (the "Clear Cache" row measures the first), how old the measurement is,
-// the cache limit, what the automatic purge did, the log path, the loaded tweaks and the home
-// folder. Nothing here touches the file
-// system: the monitor measures in the background.
+// The status lines below the app's window, from the latest cache measurement: a limit in use
+// that the preferences file does not hold, or a log that cannot be written; each account's
+// media total in the order the base path lists them (the "Clear Cache" row measures the first),
+// how old the measurement is, the cache limit, what the automatic purge does or did, how the
+// latest Clear Cache goes or went, the log path, the loaded tweaks (or why none loaded) and the
+// home folder. Nothing here touches the file system: the monitor measures in the background.
 
 #include <optional>
 #include <string>
@@ -14,6 +14,7 @@
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/HostProcess.h"
 #include "sim/CacheMonitor.h"
+#include "sim/StatusLine.h"
 
 namespace kelvane {
 
@@ -23,22 +24,23 @@ struct LoadedTweaks {
     std::string folder;
     // When they were loaded: the automatic purge is due 2 seconds later.
     MainRunLoop::Clock::time_point loadedAt;
+    // What kept a tweak from loading, in the order found.
+    std::vector<std::string> problems;
 };
+
+// The automatic purge is due this long after the tweak is loaded.
+inline constexpr auto kAutomaticPurgeDelay = std::chrono::seconds(2);
 
 class StatusReport {
   public:
     StatusReport(HostProcessDescription host, LoadedTweaks tweaks,
                  std::optional<std::string> logPath, const CacheMonitor& monitor);
 
-    struct Line {
-        std::string text;
-        int rank;  // lines of a lower rank are kept first when not all fit
-    };
     // Every line there is to show now.
-    std::vector<Line> lines(MainRunLoop::Clock::time_point now) const;
+    std::vector<StatusLine> lines(MainRunLoop::Clock::time_point now) const;
     // At most `room` of the lines (at least one), the most important ones when not all fit, in
     // the order they are shown.
-    static std::vector<std::string> mostImportant(std::vector<Line> lines, std::size_t room);
+    static std::vector<StatusLine> mostImportant(std::vector<StatusLine> lines, std::size_t room);
 
     // How many times the measurement changed: the lines change with each.
     uint64_t measurements() const { return monitor_.count(); }

@@ -30,16 +30,20 @@ std::optional<std::string> libraryProblem(const std::string& path) {
     return std::nullopt;
 }
 
+void report(TweakLoad& load, std::string problem) {
+    std::fprintf(stderr, "kelvane-sim: %s\n", problem.c_str());
+    load.problems.push_back(std::move(problem));
+}
+
 }  // namespace
 
-std::vector<LoadedTweak> loadTweaks(const std::string& folder, const std::string& bundleIdentifier,
-                                    const std::string& executableName) {
-    std::vector<LoadedTweak> loaded;
+TweakLoad loadTweaks(const std::string& folder, const std::string& bundleIdentifier,
+                     const std::string& executableName) {
+    TweakLoad load;
     auto names = NSFileManager::defaultManager()->contentsOfDirectoryAtPath(folder);
     if (!names) {
-        std::fprintf(stderr, "kelvane-sim: no tweaks loaded: %s\n",
-                     names.error().localizedDescription().c_str());
-        return loaded;
+        report(load, "no tweaks loaded: " + names.error().localizedDescription());
+        return load;
     }
     std::sort(names->begin(), names->end());
     for (const std::string& name : *names) {
@@ -50,26 +54,24 @@ std::vector<LoadedTweak> loadTweaks(const std::string& folder, const std::string
         const std::string filterPath = TweakFilter::pathFor(library);
         auto filter = TweakFilter::read(filterPath);
         if (!filter) {
-            std::fprintf(stderr, "kelvane-sim: %s not loaded: %s\n", name.c_str(),
-                         filter.error().c_str());
+            report(load, name + " not loaded: " + filter.error());
             continue;
         }
         if (!*filter || !(*filter)->matches(bundleIdentifier, executableName)) {
             continue;
         }
         if (auto problem = libraryProblem(library)) {
-            std::fprintf(stderr, "kelvane-sim: cannot load %s: %s\n", name.c_str(),
-                         problem->c_str());
+            report(load, "cannot load " + name + ": " + *problem);
             continue;
         }
         void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
-            std::fprintf(stderr, "kelvane-sim: cannot load %s: %s\n", name.c_str(), dlerror());
+            report(load, "cannot load " + name + ": " + dlerror());
             continue;
         }
-        loaded.push_back({name, handle});
+        load.loaded.push_back({name, handle});
     }
-    return loaded;
+    return load;
 }
 
 }  // namespace kelvane

@@ -16,9 +16,16 @@ struct LoadedTweak {
     void* handle = nullptr;
 };
 
+struct TweakLoad {
+    std::vector<LoadedTweak> loaded;
+    // What kept a tweak from loading, one sentence each in the order found, as standard error
+    // says it (without the program's name).
+    std::vector<std::string> problems;
+};
+
 // Loads the tweaks of `folder` for the app with that bundle identifier and executable name. A
 // folder that cannot be listed is reported on standard error and loads nothing.
-std::vector<LoadedTweak> loadTweaks(const std::string& folder, const std::string& bundleIdentifier,
-                                    const std::string& executableName);
+TweakLoad loadTweaks(const std::string& folder, const std::string& bundleIdentifier,
+                     const std::string& executableName);
 
 }  // namespace kelvane

@@ -88,6 +88,11 @@ std::optional<std::string> firstFolderProblem(const SimOptions& options) {
     return std::nullopt;
 }
 
+// The script as messages name it.
+std::string scriptName(const std::string& path) {
+    return path == "-" ? "standard input" : path;
+}
+
 std::expected<std::vector<ScriptCommand>, std::string> readScript(const std::string& path) {
     std::ifstream file;
     if (path != "-") {
@@ -105,9 +110,8 @@ std::expected<std::vector<ScriptCommand>, std::string> readScript(const std::str
     std::istream& input = path == "-" ? std::cin : file;
     auto commands = parseScript(input);
     if (!commands) {
-        return std::unexpected((path == "-" ? std::string("standard input") : path) + ":" +
-                               std::to_string(commands.error().line) + ": " +
-                               commands.error().message);
+        return std::unexpected(scriptName(path) + ":" + std::to_string(commands.error().line) +
+                               ": " + commands.error().message);
     }
     return std::move(*commands);
 }
@@ -178,7 +182,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         home = *sandbox;
-        std::printf("Demo sandbox: %s\n", home.c_str());
+        // A script's standard output is the script's: the sandbox is named on standard error.
+        std::fprintf(options->script ? stderr : stdout, "Demo sandbox: %s\n", home.c_str());
         std::fflush(stdout);
     }
 
@@ -194,17 +199,23 @@ int main(int argc, char** argv) {
     // The first measurement of the cache starts before any tweak is loaded: it shows what the
     // automatic purge found.
     CacheMonitor monitor(host, options->script ? kScriptMeasurePause : kMeasurePause);
-    monitor.start();
+    if (!monitor.start()) {
+        std::fprintf(stderr,
+                     "kelvane-sim: the cache is not measured: no thread could be started\n");
+    }
 
     // The toolkit's classes exist before any tweak looks for them, as on the device.
     registerUIKitClasses();
-    const std::vector<LoadedTweak> tweaks =
+    TweakLoad tweaks =
         loadTweaks(options->tweaks, host.bundleIdentifier.value(), executableName(argv[0]));
-    LoadedTweaks loaded{{}, options->tweaks, MainRunLoop::Clock::now()};
-    for (const LoadedTweak& tweak : tweaks) {
+    LoadedTweaks loaded{{}, options->tweaks, MainRunLoop::Clock::now(), std::move(tweaks.problems)};
+    for (const LoadedTweak& tweak : tweaks.loaded) {
         loaded.names.push_back(tweak.name);
     }
-    const std::optional<std::string> logPath = tweakLogFilePath(tweaks);
+    if (!tweaks.loaded.empty()) {
+        monitor.setAutomaticPurgeDue(loaded.loadedAt + kAutomaticPurgeDelay);
+    }
+    const std::optional<std::string> logPath = tweakLogFilePath(tweaks.loaded);
     if (logPath) {
         monitor.setLogPath(*logPath);
     }
@@ -216,16 +227,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     SimScreen screen(app, status);
-    screen.state().beforeMenuPick = [&monitor] { monitor.notePick(); };
-    screen.state().afterMenuPick = [&monitor] { monitor.notePicked(); };
+    screen.setOnOverlay([&monitor](bool shown) { monitor.setManualPurgeShown(shown); });
     // Whatever may change the app may change the cache: measure it again soon.
     screen.setOnInvalidate([&monitor] { monitor.measureSoon(); });
-    if (options->script) {
-        return ScriptRunner(app, screen, logPath).run(script);
-    }
-    const int result = TerminalFrontEnd(app, screen, status).run();
+    const int result =
+        options->script
+            ? ScriptRunner(app, screen, scriptName(*options->script), logPath).run(script)
+            : TerminalFrontEnd(app, screen, status).run();
     if (!options->home) {
-        std::printf("The demo sandbox stays in %s; remove it when done.\n", home.c_str());
+        std::fprintf(options->script ? stderr : stdout,
+                     "The demo sandbox stays in %s; remove it when done.\n", home.c_str());
     }
     return result;
 }

@@ -103,7 +103,10 @@ TEST(DemoSandboxTest, WithoutAHomeTheAppRunsInAFreshDemoSandboxInTheTemporaryFol
     }
     ASSERT_EQ(made.size(), 1u);
     EXPECT_TRUE(startsWith(made[0], "kelvane-demo-")) << made[0];
-    EXPECT_NE(run.output.find("Demo sandbox: " + made[0] + "\n"), std::string::npos) << run.output;
+    // Standard output is the script's; the sandbox and the reminder go to standard error.
+    EXPECT_EQ(run.errors, "Demo sandbox: " + made[0] + "\nThe demo sandbox stays in " + made[0] +
+                              "; remove it when done.\n");
+    EXPECT_EQ(run.output.find("Demo sandbox"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Home    " + made[0] + "\n"), std::string::npos) << run.output;
     EXPECT_EQ(readAccounts(made[0] + "/Documents/telegram-data").size(), 2u);
 }
@@ -122,7 +125,7 @@ TEST(DemoSandboxTest, ARelativeTemporaryFolderStillGivesTheAppAnAbsoluteHome) {
         made.push_back(entry.path().string());
     }
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_NE(run.output.find("Demo sandbox: " + made[0] + "\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.errors.find("Demo sandbox: " + made[0] + "\n"), std::string::npos) << run.errors;
     EXPECT_NE(run.output.find("Home    " + made[0] + "\n"), std::string::npos) << run.output;
 }
 

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
+#include "sim/Utf8.h"
 #include "tests/sim/SimHarness.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/FileTree.h"
@@ -108,30 +110,128 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   "wait 3\n# a comment\n\nfly away\n",
                   2,
-                  {"standard input:4: unknown command \"fly\""}},
+                  {"kelvane-sim: standard input:4: unknown command \"fly\"; the commands are "
+                   "wait, touch, press, tap, back, dismiss, screen, expect, expect-status, "
+                   "expect-log, quit\n"}},
+        ErrorCase{"MistypedCommandNamesTheNearest",
+                  {},
+                  "wait 0\nexpect-stauts Limit\n",
+                  2,
+                  {"standard input:2: unknown command \"expect-stauts\" (did you mean "
+                   "\"expect-status\"?); the commands are wait,"}},
         ErrorCase{"WaitWithoutSeconds", {}, "wait soon\n", 2, {":1: usage: wait SECONDS"}},
+        ErrorCase{"NegativeWait", {}, "wait -1\n", 2, {":1: a time cannot be negative: -1"}},
+        ErrorCase{
+            "NegativePress", {}, "press 4 -0.5\n", 2, {":1: a time cannot be negative: -0.5"}},
+        ErrorCase{"NegativeExpectTime",
+                  {},
+                  "expect Kelvane -3\n",
+                  2,
+                  {":1: a time cannot be negative: -3 (quote a text that ends in a number)"}},
+        ErrorCase{"ScreenWithOneSide", {}, "screen 120\n", 2, {"usage: screen [COLUMNS ROWS]"}},
+        ErrorCase{"ScreenTooLarge", {}, "screen 120 5000\n", 2, {"usage: screen [COLUMNS ROWS]"}},
+        ErrorCase{"ByteOrderMarkLaterIsNoCommand",
+                  {},
+                  "wait 0\n\xEF\xBB\xBFwait 0\n",
+                  2,
+                  {":2: unknown command"}},
         ErrorCase{"TooManyFingers", {}, "press 11 1\n", 2, {"usage: press N SECONDS"}},
         ErrorCase{"TouchUpWithCount", {}, "touch up 4\n", 2, {"usage: touch down N"}},
         ErrorCase{"UnclosedQuote", {}, "tap \"OK\n", 2, {"no closing \""}},
         ErrorCase{"TapWithoutText", {}, "tap\n", 2, {"usage: tap TEXT"}},
-        ErrorCase{"ScreenWithArguments", {}, "screen now\n", 2, {"screen takes nothing"}},
+        ErrorCase{"ScreenWithAWord", {}, "screen now\n", 2, {"usage: screen [COLUMNS ROWS]"}},
+        ErrorCase{"BackWithArguments", {}, "back home\n", 2, {"back takes nothing"}},
+        // A failure as the script runs has the form of a read error.
         ErrorCase{"ExpectThatTimesOut",
                   {},
-                  "wait 0\nexpect Nothing of the sort 0.2\nscreen\n",
+                  "wait 0\nexpect Nothing of the sort 0.2 # a comment\nscreen\n",
                   1,
-                  {"script line 2: expect Nothing of the sort 0.2",
-                   "\"Nothing of the sort\" was not on screen within 0.2 s", "The screen:\n",
+                  {"kelvane-sim: standard input:2: expect Nothing of the sort 0.2: \"Nothing of "
+                   "the sort\" was not on screen within 0.2 s\nThe screen:\n",
                    "Tweaks  libkelvane.so"}},
+        // A "#" in a quoted text, or inside a word, starts no comment.
+        ErrorCase{"HashInAQuote",
+                  {},
+                  "expect-status \"lib #1\" 0.1 # the comment\n",
+                  1,
+                  {"standard input:1: expect-status \"lib #1\" 0.1: \"lib #1\" was not in the "
+                   "status lines within 0.1 s"}},
+        ErrorCase{"HashInAWord",
+                  {},
+                  "expect-status lib#1 0.1\n",
+                  1,
+                  {"\"lib#1\" was not in the status lines within 0.1 s"}},
         ErrorCase{"TapOnNothing",
                   {},
                   "tap Clear Cache\n",
                   1,
-                  {"script line 1", "nothing that can be tapped showed \"Clear Cache\" within 5 s",
-                   "The screen:\n"}},
+                  {"kelvane-sim: standard input:1: tap Clear Cache: nothing that can be tapped "
+                   "showed \"Clear Cache\" within 5 s\nThe screen:\n"}},
         ErrorCase{"BackWithNowhereToGo", {}, "back\n", 1, {"no screen to go back to"}},
         ErrorCase{"DismissWithNothingShown", {}, "dismiss\n", 1, {"nothing is shown"}},
         ErrorCase{"QuitEndsTheScript", {}, "quit\nexpect Nothing of the sort 0.1\n", 0, {}}),
     CaseName());
+
+struct AcceptedCase {
+    std::string name;
+    std::string script;
+    std::string shown;  // on standard output
+};
+
+class AcceptedScriptTest : public ::testing::TestWithParam<AcceptedCase> {};
+
+// What a script file written by hand may hold besides commands.
+TEST_P(AcceptedScriptTest, RunsAndShowsWhatItsCommandsSay) {
+    TemporaryFolder home;
+    ASSERT_EQ(runSim({"--make-demo", home.path()}, "").exitCode, 0);
+
+    SubprocessResult run = runSim({"--home", home.path()}, GetParam().script);
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.output.find(GetParam().shown), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AcceptedScriptTest,
+    ::testing::Values(AcceptedCase{"ByteOrderMark",
+                                   "\xEF\xBB\xBF"
+                                   "expect-status Tweaks\nscreen\n",
+                                   "Home    "},
+                      AcceptedCase{
+                          "TrailingComments",
+                          "expect-status Tweaks 5 # the tweak is loaded\nscreen # all of it\n",
+                          "Tweaks  libkelvane.so"},
+                      AcceptedCase{"WindowsLineEnds", "wait 0\r\nscreen\r\n", "Home    "}),
+    CaseName());
+
+// `screen COLUMNS ROWS` prints a picture of that size, and the commands after it see the
+// script's 80 by 24 again.
+TEST(ScriptScreenTest, AScreenOfAGivenSizeIsPrintedAtThatSize) {
+    TemporaryFolder home;
+    ASSERT_EQ(runSim({"--make-demo", home.path()}, "").exitCode, 0);
+
+    SubprocessResult run =
+        runSim({"--home", home.path()}, "expect-status Tweaks\nscreen 120 40\nscreen\n");
+
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::vector<std::string> lines;
+    std::istringstream output(run.output);
+    for (std::string line; std::getline(output, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 64u) << run.output;
+    // The rule under the window spans the width of each.
+    int widest = 0;
+    for (std::size_t i = 0; i < 40; ++i) {
+        widest = std::max(widest, cellsIn(lines[i]));
+    }
+    EXPECT_EQ(widest, 120) << run.output;
+    widest = 0;
+    for (std::size_t i = 40; i < lines.size(); ++i) {
+        widest = std::max(widest, cellsIn(lines[i]));
+    }
+    EXPECT_EQ(widest, 80) << run.output;
+}
 
 // Far more seconds than the clock can count ahead are a wait without end, not one that ends at
 // once (nor an expect that fails at once, saying it waited that long).

@@ -122,6 +122,11 @@ TEST_P(TweakFilterTest, LoadsTheTweakOnlyWhenItsFilterNamesTheApp) {
     } else {
         EXPECT_NE(run.errors.find(tweaks / "libkelvane.plist"), std::string::npos) << run.errors;
         EXPECT_NE(run.errors.find(tested.said), std::string::npos) << run.errors;
+        // The first reason is on the Tweaks line too, not only behind the screen.
+        EXPECT_NE(run.output.find("Tweaks  none loaded; libkelvane.so not loaded: " +
+                                  (tweaks / "libkelvane.plist").substr(0, 20)),
+                  std::string::npos)
+            << run.output;
     }
 }
 
@@ -206,7 +211,9 @@ TEST_F(TweakLoaderTest, ALibraryThatFailsToLoadIsReportedAndTheOthersStillLoad) 
 
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_NE(run.errors.find("cannot load libbroken.so"), std::string::npos) << run.errors;
-    EXPECT_NE(run.output.find("Tweaks  libkelvane.so\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Tweaks  libkelvane.so; cannot load libbroken.so: "),
+              std::string::npos)
+        << run.output;
     EXPECT_NE(run.output.find("Kelvane"), std::string::npos) << run.output;
 }
 
@@ -232,7 +239,8 @@ TEST_P(OddLibraryTest, IsReportedWithoutWaitingAndTheOthersStillLoad) {
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.errors,
               "kelvane-sim: cannot load libodd.so: " + odd + " is not a regular file\n");
-    EXPECT_NE(run.output.find("Tweaks  libkelvane.so\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Tweaks  libkelvane.so; cannot load libodd.so: "), std::string::npos)
+        << run.output;
     EXPECT_NE(run.output.find("Kelvane"), std::string::npos) << run.output;
 }
 
