@@ -1,5 +1,6 @@
 #include "sim/FocusTracker.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -77,6 +78,30 @@ void FocusTracker::move(const ScreenPicture& picture, int step) {
     const auto count = static_cast<long>(picture.targets.size());
     const long from = current_.placed ? static_cast<long>(current_.index) : 0;
     remember(picture, static_cast<std::size_t>(((from + step) % count + count) % count));
+}
+
+void FocusTracker::moveRow(const ScreenPicture& picture, int step) {
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < picture.targets.size(); ++i) {
+        if (picture.targets[i].within == nullptr) {
+            rows.push_back(i);
+        }
+    }
+    if (rows.empty()) {
+        return;
+    }
+    const TapTarget* focusedTarget = focused(picture);
+    const void* row = focusedTarget == nullptr           ? nullptr
+                      : focusedTarget->within != nullptr ? focusedTarget->within
+                                                         : focusedTarget->identity;
+    long at = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (focusedTarget != nullptr && picture.targets[rows[i]].identity == row) {
+            at = static_cast<long>(i);
+        }
+    }
+    const long to = std::clamp(at + step, 0L, static_cast<long>(rows.size()) - 1);
+    remember(picture, rows[static_cast<std::size_t>(to)]);
 }
 
 void FocusTracker::focusOn(const ScreenPicture& picture, const TapTarget& target) {

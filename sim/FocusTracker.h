@@ -18,8 +18,11 @@ class FocusTracker {
   public:
     // Settles the focus on a new picture.
     void settle(const ScreenPicture& picture);
-    // Moves the focus `step` targets on, round the end.
+    // Moves the focus `step` targets on, round the end: a row's button is a target of its own.
     void move(const ScreenPicture& picture, int step);
+    // Moves the focus `step` rows up or down (items of a menu, actions of an alert), stopping at
+    // the first and the last; from a row's button, from its row.
+    void moveRow(const ScreenPicture& picture, int step);
     // Puts the focus on a target of the picture (one a click hit).
     void focusOn(const ScreenPicture& picture, const TapTarget& target);
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,13 +34,30 @@ struct TapTarget {
     std::function<bool()> activate = {};
     // False for a menu item scrolled out of its menu: the focus can move to it, a click cannot.
     bool shown = true;
+    // The row it lies in, for a row's button; nullptr for a row, an item or an action.
+    const void* within = nullptr;
 };
 
-// Something that shows fewer lines than it has: a text, or an alert's message.
+class WrappedText;
+
+// Something that may show fewer lines than it has: a text view, or an alert's message that does
+// not fit.
 struct ScrollRegion {
     const void* identity = nullptr;
     CellRect area;
     int64_t maximumOffset = 0;
+    // A text view's lines and its text; none for an alert's message.
+    std::shared_ptr<const WrappedText> lines = nullptr;
+    std::shared_ptr<const std::string> text = nullptr;
+};
+
+// What the topmost thing shown is, for the keys that work on it.
+enum class ScreenKind {
+    app,    // the app's own screen
+    table,  // a table of rows (the settings screen)
+    text,   // a text view (the log viewer)
+    alert,
+    menu,
 };
 
 struct ScreenPicture {
@@ -63,6 +81,9 @@ struct ScreenPicture {
     const void* layer = nullptr;
     // Where the focus starts on this layer, when not on the first target: a menu's marked item.
     std::optional<std::size_t> preferredFocus;
+    ScreenKind kind = ScreenKind::app;
+    // The dimmed overlay of work under way covers the screen.
+    bool busy = false;
     // A spinner turns: the picture changes by itself.
     bool animating = false;
     // How many window rows the content needs: a table's rows lie where the toolkit puts them,

@@ -12,6 +12,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UIWindow.h"
+#include "sim/TextFit.h"
 #include "sim/Utf8.h"
 
 namespace kelvane {
@@ -103,6 +104,7 @@ void ScreenRenderer::draw(const ScreenNode& node, const Context& context) {
     } else if (kind == "UITextView") {
         drawTextView(node, context);
     } else if (kind == "UITableView") {
+        picture_.kind = ScreenKind::table;
         Context inTable = context;
         inTable.table = objectOf<UITableView>(node);
         drawChildren(node, inTable);
@@ -120,6 +122,7 @@ void ScreenRenderer::drawChildren(const ScreenNode& node, const Context& context
 void ScreenRenderer::drawController(const ScreenNode& node, const Context& context) {
     // A controller's view is opaque and covers what lies below it.
     picture_.layer = identityOf(node);
+    picture_.kind = ScreenKind::app;
     const CellRect rect = cellsOf(node, context).intersection(context.clip);
     cover(rect);
     canvas_.fill(rect, U' ', kPlain);
@@ -139,11 +142,15 @@ void ScreenRenderer::drawNavigationController(const ScreenNode& node, const Cont
     }
     const CellRect bar{rect.column, rect.row, rect.width, 1};
     canvas_.fill(bar, U' ', kBar);
-    const int titleWidth = cellsIn(node.text);
-    canvas_.write(rect.column + std::max(0, (rect.width - titleWidth) / 2), rect.row, node.text,
-                  kBar, bar);
-    if (node.hasState("back")) {
-        const std::string back = "‹ " + node.detail;
+    // The title in the middle, beside the back button when there is one; cut when they would
+    // meet.
+    const std::string back = node.hasState("back") ? "‹ " + node.detail : "";
+    const int backEnd = back.empty() ? rect.column : rect.column + 1 + cellsIn(back) + 1;
+    const std::string title = cutEnd(node.text, rect.right() - backEnd - 1);
+    const int titleWidth = cellsIn(title);
+    canvas_.write(std::max(backEnd, rect.column + std::max(0, (rect.width - titleWidth) / 2)),
+                  rect.row, title, kBar, bar);
+    if (!back.empty()) {
         canvas_.write(rect.column + 1, rect.row, back, kBar, bar);
         std::weak_ptr<UINavigationController> navigation = objectOf<UINavigationController>(node);
         const CellRect hit{rect.column, rect.row, cellsIn(back) + 2, 1};
@@ -170,6 +177,7 @@ void ScreenRenderer::drawView(const ScreenNode& node, const Context& context) {
         // A dark translucent layer: what lies below shows through, dimmed, out of reach.
         cover(rect);
         canvas_.shade(rect);
+        picture_.busy = true;
     } else if (!node.background.empty()) {
         cover(rect);
         canvas_.fill(rect, U' ', kPlain);
@@ -198,10 +206,20 @@ void ScreenRenderer::drawCell(const ScreenNode& node, const Context& context) {
         column += 2;
     }
     const CellStyle textStyle = node.hasState("selected") ? CellStyle{.reverse = true} : kPlain;
-    canvas_.write(column, row, node.text, textStyle, inner);
+    // The accessory's value stays whole: the row's text gives way before it, cut with "…".
+    int accessoryColumn = inner.right();
+    for (const ScreenNode& accessory : node.children) {
+        if (accessory.kind == "UILabel" || accessory.kind == "UIButton" ||
+            accessory.kind == "UIActivityIndicatorView") {
+            accessoryColumn = std::min(accessoryColumn, cellsOf(accessory, context).column);
+        }
+    }
     if (node.hasState("disclosure")) {
+        accessoryColumn = std::min(accessoryColumn, rect.right() - 3);
         canvas_.write(rect.right() - 3, row, "›", kFaint, inner);
     }
+    canvas_.write(column, row, cutEnd(node.text, std::max(1, accessoryColumn - 1 - column)),
+                  textStyle, inner);
 
     TapTarget target{.texts = {node.text},
                      .area = visible,
@@ -233,8 +251,9 @@ void ScreenRenderer::drawCell(const ScreenNode& node, const Context& context) {
     accessories.clip = inner;
     drawChildren(node, accessories);
 
-    // Enter on a row whose accessory is a button taps the button.
+    // Enter on a row whose accessory is a button taps the button; the button lies in the row.
     for (std::size_t i = rowTarget + 1; rowAdded && i < picture_.targets.size(); ++i) {
+        picture_.targets[i].within = picture_.targets[rowTarget].identity;
         for (const ScreenNode& accessory : node.children) {
             if (accessory.kind == "UIButton" &&
                 picture_.targets[i].identity == identityOf(accessory)) {
@@ -302,15 +321,33 @@ void ScreenRenderer::drawTextView(const ScreenNode& node, const Context& context
     if (rect.width < 2 || rect.height < 1) {
         return;
     }
+    picture_.kind = ScreenKind::text;
+    // The view shares its text with the description: a long log is never copied.
+    const std::shared_ptr<const std::string> body =
+        node.body ? node.body : std::make_shared<const std::string>();
+    const std::string_view text = *body;
     // The last column holds the scroll marks.
-    const WrappedText& lines = wrappedText(node, rect.width - 1);
-    const int64_t maximumOffset = std::max<int64_t>(0, lines.lineCount() - rect.height);
+    std::shared_ptr<const WrappedText> lines = wrappedText(node, body, rect.width - 1);
+    const int64_t maximumOffset = std::max<int64_t>(0, lines->lineCount() - rect.height);
     const void* identity = identityOf(node);
     int64_t& offset = state_.scrollOffsets[identity];
     offset = std::clamp<int64_t>(offset, 0, maximumOffset);
-    for (int row = 0; row < rect.height && offset + row < lines.lineCount(); ++row) {
-        canvas_.write(rect.column, rect.row + row, lines.line(*node.body, offset + row), kPlain,
-                      rect);
+    const std::optional<RenderState::TextMatch>& match = state_.textMatch;
+    int row = rect.row;
+    for (const std::string_view line : lines->lines(text, offset, rect.height)) {
+        canvas_.write(rect.column, row, line, kPlain, rect);
+        const auto lineStart = static_cast<uint64_t>(line.data() - text.data());
+        if (match && match->identity == identity && match->start < lineStart + line.size() &&
+            match->start + match->length > lineStart) {
+            // The match, on this line, in reverse video.
+            const uint64_t from = std::max(match->start, lineStart) - lineStart;
+            const uint64_t to =
+                std::min<uint64_t>(match->start + match->length, lineStart + line.size()) -
+                lineStart;
+            canvas_.highlight({rect.column + cellsIn(line.substr(0, from)), row,
+                               cellsIn(line.substr(from, to - from)), 1});
+        }
+        ++row;
     }
     if (offset > 0) {
         canvas_.write(rect.right() - 1, rect.row, "▲", kFaint, rect);
@@ -318,27 +355,26 @@ void ScreenRenderer::drawTextView(const ScreenNode& node, const Context& context
     if (offset < maximumOffset) {
         canvas_.write(rect.right() - 1, rect.bottom() - 1, "▼", kFaint, rect);
     }
-    if (maximumOffset > 0) {
-        picture_.scrollRegions.push_back({identity, rect, maximumOffset});
-    }
+    picture_.scrollRegions.push_back({identity, rect, maximumOffset, lines, body});
 }
 
-const WrappedText& ScreenRenderer::wrappedText(const ScreenNode& node, int width) {
+std::shared_ptr<const WrappedText> ScreenRenderer::wrappedText(
+    const ScreenNode& node, const std::shared_ptr<const std::string>& text, int width) {
     const void* identity = identityOf(node);
     wrappedUsed_.insert(identity);
     RenderState::Wrapped& kept = state_.wrapped[identity];
-    // The same text view may show a new text; comparing costs far less than breaking it again.
-    const std::string& text = *node.body;
-    if (kept.lines == nullptr || kept.lines->width() != width ||
-        (kept.text != &text && *kept.text != text)) {
-        kept.lines = std::make_shared<const WrappedText>(text, width);
+    // A view given another text shares another string; the one kept here cannot be freed and
+    // its address taken again meanwhile.
+    if (kept.lines == nullptr || kept.lines->width() != width || kept.text != text) {
+        kept.lines = std::make_shared<const WrappedText>(*text, width);
+        kept.text = text;
     }
-    kept.text = &text;
-    return *kept.lines;
+    return kept.lines;
 }
 
 void ScreenRenderer::drawAlert(const ScreenNode& node, const Context& context) {
     picture_.layer = identityOf(node);
+    picture_.kind = ScreenKind::alert;
     const CellRect covered = cellsOf(node, context).intersection(context.clip);
     cover(covered);
     canvas_.shade(covered);
@@ -381,7 +417,9 @@ void ScreenRenderer::drawAlert(const ScreenNode& node, const Context& context) {
     canvas_.fill(box, U' ', kPlain);
     canvas_.box(box, kPlain);
     const auto centred = [&](int row, const std::string& text, CellStyle style) {
-        canvas_.write(box.column + std::max(2, (width - cellsIn(text)) / 2), row, text, style, box);
+        const std::string shown = cutEnd(text, width - 4);
+        canvas_.write(box.column + std::max(2, (width - cellsIn(shown)) / 2), row, shown, style,
+                      box);
     };
     centred(box.row + 1, node.text, kBold);
     const void* identity = identityOf(node);
@@ -423,6 +461,7 @@ void ScreenRenderer::drawAlert(const ScreenNode& node, const Context& context) {
 
 void ScreenRenderer::drawMenu(const ScreenNode& node) {
     picture_.layer = identityOf(node);
+    picture_.kind = ScreenKind::menu;
     // A tap anywhere but on an item only closes the menu.
     cover(area_);
     int inner = cellsIn(node.text);
@@ -464,7 +503,7 @@ void ScreenRenderer::drawMenu(const ScreenNode& node) {
 
     canvas_.fill(box, U' ', kPlain);
     canvas_.box(box, kPlain);
-    canvas_.write(box.column + 2, box.row + 1, node.text, kFaint, box);
+    canvas_.write(box.column + 2, box.row + 1, cutEnd(node.text, width - 4), kFaint, box);
     const CellRect separator{box.column, box.row + 2, width, 1};
     canvas_.fill(separator.intersection(box), U'─', kPlain);
     canvas_.write(box.column, box.row + 2, "├", kPlain, box);
@@ -483,7 +522,8 @@ void ScreenRenderer::drawMenu(const ScreenNode& node) {
         const bool shown = i >= first && i < first + rowsForItems && row < box.bottom() - 1;
         const bool isMarked = item.hasState("on");
         if (shown) {
-            canvas_.write(box.column + 2, row, isMarked ? "✓ " + item.text : "  " + item.text,
+            canvas_.write(box.column + 2, row,
+                          cutEnd(isMarked ? "✓ " + item.text : "  " + item.text, width - 4),
                           isMarked ? kBold : kPlain, box);
         }
         const CellRect hit = shown ? CellRect{box.column + 1, row, width - 2, 1} : CellRect{};

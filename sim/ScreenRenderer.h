@@ -41,10 +41,17 @@ struct RenderState {
     const void* focus = nullptr;
     // Each text view's text broken into lines, kept while its text and width stay the same.
     struct Wrapped {
-        const std::string* text = nullptr;
+        std::shared_ptr<const std::string> text;
         std::shared_ptr<const WrappedText> lines;
     };
     std::map<const void*, Wrapped> wrapped;
+    // The bytes of a text view's text that a search found, drawn in reverse video.
+    struct TextMatch {
+        const void* identity = nullptr;
+        uint64_t start = 0;
+        uint64_t length = 0;
+    };
+    std::optional<TextMatch> textMatch;
 };
 
 class ScreenRenderer {
@@ -82,7 +89,9 @@ class ScreenRenderer {
     void drawAlert(const ScreenNode& node, const Context& context);
     void drawMenu(const ScreenNode& node);
 
-    const WrappedText& wrappedText(const ScreenNode& node, int width);
+    std::shared_ptr<const WrappedText> wrappedText(const ScreenNode& node,
+                                                   const std::shared_ptr<const std::string>& text,
+                                                   int width);
     CellRect cellsOf(const ScreenNode& node, const Context& context) const;
     int textRowOf(const ScreenNode& node, const Context& context) const;
     // Drops the targets that lie under `rect`.

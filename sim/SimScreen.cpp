@@ -111,11 +111,9 @@ ScreenPicture SimScreen::render(int columns, int windowRows, int shownRows) {
     ScreenPicture picture(ScreenCanvas(columns, windowRows), ScreenCanvas(0, 0));
     picture.windowTop = windowTop_;
     picture.shownRows = shownRows;
-    // The previous description lives until this picture is drawn: the texts kept broken into
-    // lines are compared with it.
-    std::unique_ptr<ScreenNode> previous;
     if (!described_ || description_ == nullptr) {
-        previous = std::move(description_);
+        // The old description goes first: it may hold a copy of a long text.
+        description_.reset();
         description_ = std::make_unique<ScreenNode>(app_.window()->describeScreen());
         described_ = true;
         if (onOverlay_) {

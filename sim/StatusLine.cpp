@@ -23,20 +23,22 @@ std::string StatusLine::text() const {
 }
 
 std::string StatusLine::fitted(int cells) const {
+    const std::vector<StatusPart>& order =
+        valuesFirst.empty() || cellsIn(text()) <= cells ? parts : valuesFirst;
     std::vector<std::string> shown;
     int total = 0;
-    for (const StatusPart& part : parts) {
+    for (const StatusPart& part : order) {
         shown.push_back(part.text);
         total += cellsIn(part.text);
     }
     // The last names give way first: they say least.
-    for (std::size_t i = parts.size(); i-- > 0 && total > cells;) {
-        if (parts[i].cut == StatusPart::Cut::never) {
+    for (std::size_t i = order.size(); i-- > 0 && total > cells;) {
+        if (order[i].cut == StatusPart::Cut::never) {
             continue;
         }
         const int had = cellsIn(shown[i]);
         const int keep = std::max(std::min(had, kShortestName), had - (total - cells));
-        shown[i] = parts[i].cut == StatusPart::Cut::end ? cutEnd(shown[i], keep)
+        shown[i] = order[i].cut == StatusPart::Cut::end ? cutEnd(shown[i], keep)
                                                         : cutStart(shown[i], keep);
         total -= had - cellsIn(shown[i]);
     }

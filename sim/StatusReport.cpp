@@ -107,11 +107,15 @@ std::vector<StatusLine> StatusReport::lines(MainRunLoop::Clock::time_point now) 
                 break;
             }
             const AccountMedia& account = totals.accounts[i];
-            lines.push_back(line({{label},
-                                  {account.account, Cut::end},
-                                  {"  " + formatBytes(account.totalBytes) + " in " +
-                                   std::to_string(account.entries) + " entries"}},
-                                 i == 0 ? 1 : 4));
+            const std::string size = formatBytes(account.totalBytes);
+            const std::string entries = std::to_string(account.entries);
+            StatusLine shown = line({{label},
+                                     {account.account, Cut::end},
+                                     {"  " + size + " in " + entries + " entries"}},
+                                    i == 0 ? 1 : 4);
+            shown.valuesFirst = {{label + size + ", " + entries + " entries  "},
+                                 {account.account, Cut::end}};
+            lines.push_back(std::move(shown));
         }
         std::string age = kIndent + describeAge(now - latest->currentAt);
         if (!totals.accounts.empty()) {

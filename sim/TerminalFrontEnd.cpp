@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/uikit/UIWindow.h"
+#include "sim/FooterKeys.h"
 #include "sim/HostApp.h"
 #include "sim/InputWatcher.h"
 #include "sim/ScreenActions.h"
@@ -20,6 +21,8 @@
 #include "sim/StandardErrorCapture.h"
 #include "sim/StatusReport.h"
 #include "sim/TerminalSignals.h"
+#include "sim/TextFit.h"
+#include "sim/WrappedText.h"
 
 namespace kelvane {
 
@@ -28,6 +31,8 @@ namespace {
 using Clock = MainRunLoop::Clock;
 
 constexpr auto kMessageShown = std::chrono::seconds(6);
+// How long a search goes on between two looks at the keys: well within a frame.
+constexpr auto kSearchStep = std::chrono::milliseconds(8);
 // How often a turning spinner, or the time fingers have been down, changes on screen.
 constexpr auto kMotionStep = std::chrono::milliseconds(100);
 constexpr auto kLongestSleep = std::chrono::seconds(1);
@@ -83,6 +88,28 @@ short pairOf(const CellStyle& style, bool colours) {
 
 bool sameCell(const Cell& a, const Cell& b) {
     return a.character == b.character && a.style == b.style;
+}
+
+// A terminal capability that the terminal description set up last has.
+bool hasCapability(const char* name) {
+    const char* value = tigetstr(name);
+    return value != nullptr && value != reinterpret_cast<char*>(-1);
+}
+
+// Where a text shown in a scroll region stands: "lines 1-23 of 4,000 (0%)".
+std::string position(const ScrollRegion& region, int64_t offset) {
+    const int64_t total = region.maximumOffset + region.area.height;
+    const int64_t last = std::min(total, offset + region.area.height);
+    if (region.maximumOffset == 0) {
+        return "all " + std::to_string(region.lines ? region.lines->lineCount() : 0) + " lines";
+    }
+    return "lines " + std::to_string(offset + 1) + "-" + std::to_string(last) + " of " +
+           std::to_string(total) + " (" + std::to_string(last * 100 / std::max<int64_t>(1, total)) +
+           "%)";
+}
+
+bool isTyped(int key) {
+    return key >= 0x20 && key < 0x100 && key != 0x7F;
 }
 
 }  // namespace
@@ -141,10 +168,8 @@ int TerminalFrontEnd::run() {
                         quit(128 + signal);
                     }
                 }
-                for (std::string& line : capture.takeLines()) {
-                    message_ = std::move(line);
-                    messageAt_ = Clock::now();
-                }
+                // Kept for standard error after the end: it is not the user's.
+                capture.takeLines();
                 for (int key = getch(); key != ERR && !exitStatus_;) {
                     handleKey(key);
                     // A key typed ahead acts on the screen this one left, as it would have
@@ -167,6 +192,10 @@ int TerminalFrontEnd::run() {
                 measurements = status_.measurements();
                 changed = true;
             }
+            if (search_ && !exitStatus_) {
+                continueSearch();
+                changed = true;
+            }
             if (!exitStatus_ && (changed || Clock::now() >= wake)) {
                 draw();
             }
@@ -174,12 +203,21 @@ int TerminalFrontEnd::run() {
         // While the signal handlers are still there: an interrupt now cannot leave the terminal
         // as ncurses set it.
         endwin();
+        // Without a screen of its own to leave, the picture stays and the cursor is on its last
+        // line: the shell's next line goes below it.
+        if (!hasCapability("rmcup")) {
+            std::fputs("\n", stdout);
+            std::fflush(stdout);
+        }
     }
     delscreen(terminal);
     return *exitStatus_;
 }
 
 Clock::time_point TerminalFrontEnd::nextChange(Clock::time_point now) const {
+    if (search_) {
+        return now;
+    }
     Clock::time_point next = status_.nextChange(now);
     if ((picture_ && picture_->animating) || fingers_.down()) {
         next = std::min(next, now + kMotionStep);
@@ -197,7 +235,17 @@ void TerminalFrontEnd::takePicture() {
     int rows = 0;
     int columns = 0;
     getmaxyx(stdscr, rows, columns);
-    picture_.emplace(screen_.draw(columns, rows, note(Clock::now()), &focus_));
+    const void* layer = picture_ ? picture_->layer : nullptr;
+    picture_.emplace(screen_.draw(columns, rows, "", &focus_));
+    // A message is about the screen it came on.
+    if (picture_->layer != layer) {
+        message_.clear();
+    }
+    if (picture_->window.width() > 0) {
+        // The footer says what works on this picture, so it is written once it is taken.
+        const std::string text = cutEnd(footer(Clock::now()), columns - 4);
+        picture_->canvas.write(2, picture_->shownRows, " " + text + " ", CellStyle{.bold = true});
+    }
 }
 
 void TerminalFrontEnd::draw() {
@@ -240,6 +288,20 @@ void TerminalFrontEnd::handleKey(int key) {
         handleHelpKey(key);
         return;
     }
+    if (prompt_) {
+        handlePromptKey(key);
+        return;
+    }
+    if (search_ && key == kEscape) {
+        search_.reset();
+        say("search stopped");
+        return;
+    }
+    const ScreenKind kind = picture_ ? picture_->kind : ScreenKind::app;
+    if ((kind == ScreenKind::text && handleTextKey(key)) ||
+        (kind == ScreenKind::menu && handleMenuKey(key))) {
+        return;
+    }
     UIWindow& window = *app_.window();
     const Clock::time_point now = Clock::now();
     switch (key) {
@@ -261,12 +323,12 @@ void TerminalFrontEnd::handleKey(int key) {
             return;
         case KEY_UP:
             if (!scrollText(-1) && picture_) {
-                focus_.move(*picture_, -1);
+                focus_.moveRow(*picture_, -1);
             }
             return;
         case KEY_DOWN:
             if (!scrollText(1) && picture_) {
-                focus_.move(*picture_, 1);
+                focus_.moveRow(*picture_, 1);
             }
             return;
         case KEY_LEFT:
@@ -317,6 +379,191 @@ void TerminalFrontEnd::handleKey(int key) {
     }
 }
 
+bool TerminalFrontEnd::handleTextKey(int key) {
+    switch (key) {
+        case ' ':
+        case 'f':
+        case KEY_NPAGE:
+            scrollText(textPage());
+            return true;
+        case 'b':
+        case KEY_PPAGE:
+            scrollText(-textPage());
+            return true;
+        case 'j':
+        case KEY_DOWN:
+            scrollText(1);
+            return true;
+        case 'k':
+        case KEY_UP:
+            scrollText(-1);
+            return true;
+        case 'g':
+        case '<':
+        case KEY_HOME:
+            scrollText(INT64_MIN);
+            return true;
+        case 'G':
+        case '>':
+        case KEY_END:
+            scrollText(INT64_MAX);
+            return true;
+        case '/':
+            prompt_ = std::string();
+            return true;
+        case 'n':
+        case 'N':
+            if (lastPattern_.empty()) {
+                say("no search yet: / searches");
+            } else {
+                startSearch(lastPattern_, key == 'n' ? TextSearch::Direction::forward
+                                                     : TextSearch::Direction::backward);
+            }
+            return true;
+        case 'q':
+        case 'Q':
+            goBack(*app_.window());
+            screen_.invalidate();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool TerminalFrontEnd::handleMenuKey(int key) {
+    if (!picture_) {
+        return false;
+    }
+    int shownItems = 0;
+    for (const TapTarget& target : picture_->targets) {
+        shownItems += target.shown ? 1 : 0;
+    }
+    const int page = std::max(1, shownItems - 1);
+    switch (key) {
+        case KEY_HOME:
+            focus_.moveRow(*picture_, -static_cast<int>(picture_->targets.size()));
+            return true;
+        case KEY_END:
+            focus_.moveRow(*picture_, static_cast<int>(picture_->targets.size()));
+            return true;
+        case KEY_PPAGE:
+            focus_.moveRow(*picture_, -page);
+            return true;
+        case KEY_NPAGE:
+            focus_.moveRow(*picture_, page);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TerminalFrontEnd::handlePromptKey(int key) {
+    std::string& typed = *prompt_;
+    switch (key) {
+        case '\n':
+        case '\r':
+        case KEY_ENTER: {
+            std::string pattern = typed.empty() ? lastPattern_ : typed;
+            prompt_.reset();
+            if (!pattern.empty()) {
+                startSearch(std::move(pattern), TextSearch::Direction::forward);
+            }
+            return;
+        }
+        case kEscape:
+            prompt_.reset();
+            return;
+        case KEY_BACKSPACE:
+        case 127:
+        case 8:
+            if (typed.empty()) {
+                prompt_.reset();
+                return;
+            }
+            // The last code point: its continuation bytes and the byte that leads them.
+            while (!typed.empty() && (static_cast<unsigned char>(typed.back()) & 0xC0) == 0x80) {
+                typed.pop_back();
+            }
+            if (!typed.empty()) {
+                typed.pop_back();
+            }
+            return;
+        case KEY_RESIZE:
+            shown_.reset();
+            return;
+        default:
+            if (isTyped(key)) {
+                typed.push_back(static_cast<char>(key));
+            }
+            return;
+    }
+}
+
+void TerminalFrontEnd::startSearch(std::string pattern, TextSearch::Direction direction) {
+    lastPattern_ = pattern;
+    if (!picture_) {
+        return;
+    }
+    const ScrollRegion* region = nullptr;
+    for (const ScrollRegion& candidate : picture_->scrollRegions) {
+        if (candidate.lines != nullptr) {
+            region = &candidate;
+        }
+    }
+    if (region == nullptr || region->text == nullptr) {
+        return;
+    }
+    const std::string_view text = *region->text;
+    const int64_t top = screen_.state().scrollOffsets[region->identity];
+    const std::optional<RenderState::TextMatch>& match = screen_.state().textMatch;
+    const bool fromMatch = match && match->identity == region->identity;
+    uint64_t from = 0;
+    if (direction == TextSearch::Direction::forward) {
+        // A pager searches from the second line shown, or on from the match shown.
+        from = fromMatch                              ? match->start + 1
+               : top + 1 < region->lines->lineCount() ? region->lines->lineStart(text, top + 1)
+                                                      : text.size();
+    } else {
+        from = fromMatch ? match->start : region->lines->lineStart(text, top);
+    }
+    search_.emplace(
+        Search{TextSearch(std::move(pattern), direction, from), region->text, region->identity});
+    continueSearch();
+}
+
+void TerminalFrontEnd::continueSearch() {
+    const std::string_view text = *search_->text;
+    TextSearch& search = search_->search;
+    switch (search.step(text, kSearchStep)) {
+        case TextSearch::Result::searching:
+            return;
+        case TextSearch::Result::notFound:
+            say("not found: " + search.pattern());
+            break;
+        case TextSearch::Result::found: {
+            screen_.state().textMatch = RenderState::TextMatch{
+                search_->identity, search.matchStart(), search.pattern().size()};
+            // The match's line goes to the top, as far as the text scrolls.
+            for (const ScrollRegion& region :
+                 picture_ ? picture_->scrollRegions : std::vector<ScrollRegion>{}) {
+                if (region.identity == search_->identity && region.lines != nullptr) {
+                    screen_.state().scrollOffsets[region.identity] = std::min(
+                        region.maximumOffset, region.lines->lineAt(text, search.matchStart()));
+                }
+            }
+            if (search.wrapped()) {
+                say(search.direction() == TextSearch::Direction::forward
+                        ? "search went on from the start"
+                        : "search went on from the end");
+            } else {
+                message_.clear();
+            }
+            break;
+        }
+    }
+    search_.reset();
+}
+
 void TerminalFrontEnd::handleHelpKey(int key) {
     switch (key) {
         case KEY_UP:
@@ -365,7 +612,12 @@ void TerminalFrontEnd::handleMouse() {
     }
     if (const TapTarget* target = picture_->targetAt(event.x, event.y)) {
         focus_.focusOn(*picture_, *target);
-        target->tap();
+        // A click acts as Enter on what it hits.
+        if (target->activate) {
+            target->activate();
+        } else {
+            target->tap();
+        }
     } else if (app_.window()->openMenu() != nullptr) {
         // A tap beside an open menu closes it.
         app_.window()->dismissMenu();
@@ -404,15 +656,43 @@ int64_t TerminalFrontEnd::textPage() const {
     return std::max(1, picture_->scrollRegions.back().area.height - 1);
 }
 
-std::string TerminalFrontEnd::note(Clock::time_point now) const {
+void TerminalFrontEnd::say(std::string message) {
+    message_ = std::move(message);
+    messageAt_ = Clock::now();
+}
+
+std::string TerminalFrontEnd::footer(Clock::time_point now) const {
     if (fingers_.down()) {
         return fingers_.note(now);
     }
-    if (!message_.empty() && now - messageAt_ < kMessageShown) {
-        return message_;
+    if (prompt_) {
+        return "/" + *prompt_ + "▏  Enter: search  Esc: cancel";
     }
-    return "f: hold four fingers (a second opens the settings)  F: keep them down  ?: keys  "
-           "q: quit";
+    if (search_) {
+        const double done = search_->search.progress(*search_->text);
+        return "searching for " + search_->search.pattern() + "… " +
+               std::to_string(static_cast<int>(done * 100)) + "%  Esc: stop";
+    }
+    const int columns = picture_ ? picture_->canvas.width() - 4 : 0;
+    if (help_.shown()) {
+        return fitFooter(helpFooterKeys(), columns);
+    }
+    std::vector<FooterKey> keys =
+        footerKeys(picture_ ? picture_->kind : ScreenKind::app, picture_ && picture_->busy);
+    if (picture_ && picture_->kind == ScreenKind::text) {
+        for (const ScrollRegion& region : picture_->scrollRegions) {
+            if (region.lines != nullptr) {
+                const auto offset = screen_.state().scrollOffsets.find(region.identity);
+                const std::string where = position(
+                    region, offset != screen_.state().scrollOffsets.end() ? offset->second : 0);
+                keys.insert(keys.begin(), {where, where, -1});
+            }
+        }
+    }
+    if (!message_.empty() && now - messageAt_ < kMessageShown) {
+        keys.insert(keys.begin(), {message_, message_, -2});
+    }
+    return fitFooter(keys, columns);
 }
 
 }  // namespace kelvane

@@ -9,78 +9,93 @@ namespace kelvane {
 
 namespace {
 
-// The length of the code point (or the one invalid byte) that starts at `at`, as decodeUtf8
-// reads it.
-std::size_t codePointLength(std::string_view bytes, std::size_t at) {
-    const std::optional<UTF8Sequence> sequence = utf8SequenceAt(bytes, at);
-    return sequence ? sequence->length : 1;
-}
+constexpr int64_t kLinesPerMark = 64;
 
 }  // namespace
 
 WrappedText::WrappedText(std::string_view text, int width) : width_(std::max(width, 1)) {
-    const auto cells = static_cast<uint64_t>(width_);
-    uint64_t start = 0;
-    while (start < text.size()) {
-        const void* found = std::memchr(text.data() + start, '\n', text.size() - start);
-        const uint64_t end =
-            found != nullptr ? static_cast<uint64_t>(static_cast<const char*>(found) - text.data())
-                             : text.size();
-        const std::string_view paragraph = text.substr(start, end - start);
-        const bool ascii = skipASCII(paragraph, 0) == paragraph.size();
-        int64_t lines = 1;
-        if (ascii) {
-            lines =
-                std::max<int64_t>(1, static_cast<int64_t>((paragraph.size() + cells - 1) / cells));
-        } else {
-            std::vector<uint64_t> starts;
-            uint64_t inLine = 0;
-            for (std::size_t at = 0; at < paragraph.size(); at += codePointLength(paragraph, at)) {
-                if (inLine == cells) {
-                    starts.push_back(start + at);
-                    inLine = 0;
-                }
-                ++inLine;
-            }
-            lines += static_cast<int64_t>(starts.size());
-            if (!starts.empty()) {
-                breaks_.emplace(paragraphs_.size(), std::move(starts));
-            }
+    for (uint64_t from = 0; from < text.size(); from = breakAt(text, from).next) {
+        if (lineCount_ % kLinesPerMark == 0) {
+            marks_.push_back({from, lineCount_});
         }
-        paragraphs_.push_back({start, lineCount_, ascii});
-        lineCount_ += lines;
-        lastEnd_ = end;
-        start = end + 1;
+        ++lineCount_;
     }
 }
 
-uint64_t WrappedText::endOf(std::size_t paragraph) const {
-    return paragraph + 1 < paragraphs_.size() ? paragraphs_[paragraph + 1].start - 1 : lastEnd_;
+WrappedText::Break WrappedText::breakAt(std::string_view text, uint64_t from) const {
+    const auto cells = static_cast<uint64_t>(width_);
+    // Most of a log is ASCII: then a line is at most `width` bytes up to a line feed.
+    const uint64_t reach = std::min<uint64_t>(text.size(), from + cells);
+    const void* feed = std::memchr(text.data() + from, '\n', reach - from);
+    const uint64_t stop = feed != nullptr
+                              ? static_cast<uint64_t>(static_cast<const char*>(feed) - text.data())
+                              : reach;
+    if (skipASCII(text.substr(0, stop), from) == stop) {
+        if (feed != nullptr) {
+            return {stop, stop + 1};
+        }
+        // A full line: the line feed right after it, if any, ends it.
+        return {stop, stop < text.size() && text[stop] == '\n' ? stop + 1 : stop};
+    }
+    uint64_t at = from;
+    for (uint64_t inLine = 0; at < text.size() && inLine < cells; ++inLine) {
+        if (text[at] == '\n') {
+            return {at, at + 1};
+        }
+        const std::optional<UTF8Sequence> sequence = utf8SequenceAt(text, at);
+        at += sequence ? sequence->length : 1;
+    }
+    return {at, at < text.size() && text[at] == '\n' ? at + 1 : at};
+}
+
+uint64_t WrappedText::lineStart(std::string_view text, int64_t index) const {
+    const Mark& mark = marks_[static_cast<std::size_t>(index / kLinesPerMark)];
+    uint64_t from = mark.start;
+    for (int64_t line = mark.line; line < index; ++line) {
+        from = breakAt(text, from).next;
+    }
+    return from;
 }
 
 std::string_view WrappedText::line(std::string_view text, int64_t index) const {
-    auto after = std::upper_bound(
-        paragraphs_.begin(), paragraphs_.end(), index,
-        [](int64_t wanted, const Paragraph& paragraph) { return wanted < paragraph.firstLine; });
-    const Paragraph& paragraph = *(after - 1);
-    const auto number = static_cast<std::size_t>(after - 1 - paragraphs_.begin());
-    const auto sub = static_cast<uint64_t>(index - paragraph.firstLine);
-    const uint64_t end = endOf(number);
-    uint64_t from = paragraph.start;
-    uint64_t to = end;
-    if (paragraph.ascii) {
-        from = paragraph.start + sub * static_cast<uint64_t>(width_);
-        to = std::min(end, from + static_cast<uint64_t>(width_));
-    } else if (auto found = breaks_.find(number); found != breaks_.end()) {
-        const std::vector<uint64_t>& starts = found->second;
-        if (sub > 0) {
-            from = starts[sub - 1];
-        }
-        if (sub < starts.size()) {
-            to = starts[sub];
-        }
+    const uint64_t from = lineStart(text, index);
+    return text.substr(from, breakAt(text, from).end - from);
+}
+
+std::vector<std::string_view> WrappedText::lines(std::string_view text, int64_t first,
+                                                 int64_t count) const {
+    std::vector<std::string_view> shown;
+    first = std::max<int64_t>(first, 0);
+    const int64_t last = std::min(lineCount_, first + std::max<int64_t>(count, 0));
+    if (first >= last) {
+        return shown;
     }
-    return text.substr(from, to - from);
+    uint64_t from = lineStart(text, first);
+    for (int64_t index = first; index < last; ++index) {
+        const Break found = breakAt(text, from);
+        shown.push_back(text.substr(from, found.end - from));
+        from = found.next;
+    }
+    return shown;
+}
+
+int64_t WrappedText::lineAt(std::string_view text, uint64_t offset) const {
+    if (marks_.empty()) {
+        return 0;
+    }
+    auto after =
+        std::upper_bound(marks_.begin(), marks_.end(), offset,
+                         [](uint64_t wanted, const Mark& mark) { return wanted < mark.start; });
+    const Mark& mark = *(after == marks_.begin() ? after : after - 1);
+    uint64_t from = mark.start;
+    for (int64_t line = mark.line; line + 1 < lineCount_; ++line) {
+        const uint64_t next = breakAt(text, from).next;
+        if (offset < next) {
+            return line;
+        }
+        from = next;
+    }
+    return lineCount_ - 1;
 }
 
 }  // namespace kelvane

@@ -2,13 +2,13 @@
 
 // Where a text breaks into lines of a given width: at each line feed, and wherever a line
 // reaches `width` cells, one cell per code point (a byte that starts no valid UTF-8 sequence is
-// one cell). Built once per text and width in one pass over the text, so that any line is then
-// found at once, whatever the text's length: a long log scrolls by a page, or to its end, without
-// breaking the whole text again.
+// one cell). Built once per text and width in one pass over the text, keeping only where every
+// 64th line starts (16 bytes per 64 lines: a 200 MiB log of 100-byte lines costs about half a
+// megabyte), so that any line, or the line holding a byte, is then found by breaking at most 64
+// lines again, whatever the text's length. The text itself is never copied: each call is given
+// the same text again.
 
 #include <cstdint>
-#include <map>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,25 +23,30 @@ class WrappedText {
     // The bytes of line `index` (0 <= index < lineCount()) of the same text, without its line
     // feed.
     std::string_view line(std::string_view text, int64_t index) const;
+    // Lines `first` to `first + count` (those that exist), each as line() gives it.
+    std::vector<std::string_view> lines(std::string_view text, int64_t first, int64_t count) const;
+    // The line that holds the byte at `offset` of the same text (a line feed belongs to the line
+    // it ends); the last line for an offset past the end.
+    int64_t lineAt(std::string_view text, uint64_t offset) const;
+    // Where line `index` starts in the text.
+    uint64_t lineStart(std::string_view text, int64_t index) const;
 
   private:
-    // The text between two line feeds. It ends one byte before the next paragraph starts, the
-    // last one at `lastEnd_`.
-    struct Paragraph {
-        uint64_t start;     // its first byte
-        int64_t firstLine;  // the index of its first line
-        bool ascii;         // an ASCII paragraph breaks every `width` bytes
+    struct Mark {
+        uint64_t start;  // the first byte of line `line`
+        int64_t line;
     };
-
-    uint64_t endOf(std::size_t paragraph) const;
+    // The line that starts at `from`: where it ends, and where the next one starts.
+    struct Break {
+        uint64_t end;
+        uint64_t next;
+    };
+    Break breakAt(std::string_view text, uint64_t from) const;
 
     int width_;
     int64_t lineCount_ = 0;
-    uint64_t lastEnd_ = 0;
-    std::vector<Paragraph> paragraphs_;
-    // The byte where each line after the first begins, for the paragraphs that are not ASCII
-    // and longer than a line, by paragraph index.
-    std::map<std::size_t, std::vector<uint64_t>> breaks_;
+    // The start of line 0, 64, 128, and so on.
+    std::vector<Mark> marks_;
 };
 
 }  // namespace kelvane

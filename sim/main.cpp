@@ -26,6 +26,7 @@
 #include "sim/SimOptions.h"
 #include "sim/SimScreen.h"
 #include "sim/StatusReport.h"
+#include "sim/TerminalCheck.h"
 #include "sim/TerminalFrontEnd.h"
 #include "sim/TweakLoader.h"
 #include "sim/TweakLogPath.h"
@@ -170,6 +171,9 @@ int main(int argc, char** argv) {
         return usageError(
             "the terminal front end needs a terminal; use --script to run "
             "commands without one");
+    } else if (std::optional<std::string> problem = terminalProblem()) {
+        std::fprintf(stderr, "kelvane-sim: %s\n", problem->c_str());
+        return 1;
     }
 
     std::string home;

@@ -13,6 +13,7 @@
 
 #include "sim/HelpOverlay.h"
 #include "tests/sim/SimHarness.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -60,19 +61,53 @@ class TerminalFrontEndTest : public ::testing::Test {
     // Starts kelvane-sim in a pane of `columns` by `rows`. The shell writes its process id before
     // it becomes kelvane-sim, and afterwards its exit status and the terminal's settings.
     void start(int columns = 100, int rows = 30, const std::string& environment = "") {
-        const std::string command = "sh -c 'echo $$ >" + processFile + "; exec " + environment +
-                                    " " + KELVANE_SIM + " --home " + home.path() + "'; echo $? >" +
-                                    exitStatus + ".part; stty -a >" + terminalSettings + "; mv " +
-                                    exitStatus + ".part " + exitStatus;
-        SubprocessResult made = tmux({"new-session", "-d", "-x", std::to_string(columns), "-y",
-                                      std::to_string(rows), "-e", "TERM=screen", command});
-        ASSERT_EQ(made.exitCode, 0) << made.errors;
-        started = true;
+        startPane(columns, rows, environment);
         // The status lines, or word of a terminal too small for them.
         const std::string shown = awaitPane([](const std::string& text) {
             return holds(text, "Media   ") || holds(text, "at least");
         });
         ASSERT_TRUE(holds(shown, "Media   ") || holds(shown, "at least")) << shown;
+    }
+
+    void startPane(int columns, int rows, const std::string& environment) {
+        const std::string command = "sh -c 'echo $$ >" + processFile + "; exec " + environment +
+                                    " " + KELVANE_SIM + " --home " + home.path() + "'; echo $? >" +
+                                    exitStatus + ".part; stty -a >" + terminalSettings + "; mv " +
+                                    exitStatus + ".part " + exitStatus + "; echo the shell goes on";
+        SubprocessResult made = tmux({"new-session", "-d", "-x", std::to_string(columns), "-y",
+                                      std::to_string(rows), "-e", "TERM=screen", command});
+        ASSERT_EQ(made.exitCode, 0) << made.errors;
+        started = true;
+        // The pane stays once the shell has ended, to be read.
+        ASSERT_EQ(tmux({"set-option", "-w", "-t", "0", "remain-on-exit", "on"}).exitCode, 0);
+    }
+
+    // Waits until no fingers are held down any more.
+    std::string awaitFingersUp() {
+        return awaitPane([](const std::string& shown) { return !holds(shown, "fingers down"); });
+    }
+
+    // The rule under the window, with the footer on it.
+    std::string footer(const std::string& shown) {
+        const std::vector<std::string> rules = linesWith(shown, "── ");
+        return rules.empty() ? "" : rules.back();
+    }
+
+    // Writes a log of 400 numbered lines, every 50th a deletion, and opens it in the viewer.
+    void openLongLog(int columns = 80, int rows = 24) {
+        std::string log;
+        for (int i = 1; i <= 400; ++i) {
+            log += "2026-01-01 00:00:00 - line " + std::to_string(i) + " of the log" +
+                   (i % 50 == 0 ? " Deleted: x" : "") + "\n";
+        }
+        filetree::writeText(home / "Documents/zemryLogs.txt", log);
+        start(columns, rows);
+        openSettings();
+        sendAndSettle("Down");
+        sendAndSettle("Down");
+        send("Enter");
+        const std::string shown = awaitText("line 1 of the log");
+        ASSERT_TRUE(holds(shown, "Debug Logs")) << shown;
     }
 
     std::string pane(bool withStyles = false) {
@@ -81,6 +116,11 @@ class TerminalFrontEndTest : public ::testing::Test {
             arguments.insert(arguments.begin() + 2, "-e");
         }
         return tmux(arguments).output;
+    }
+
+    // What the pane shows once its shell has ended, with what scrolled out of it.
+    std::string paneAfterTheEnd() {
+        return tmux({"capture-pane", "-p", "-S", "-", "-t", "0"}).output;
     }
 
     // Reads the pane until `test` is true of it or `timeout` passes; gives the last pane.
@@ -218,7 +258,6 @@ TEST_F(TerminalFrontEndTest, AtSixtyByFifteenEveryRowAndEveryLimitCanBeReachedBy
     // Up to the "Max Cache Size" row, whose Enter opens the limit menu. Each time the menu
     // opens on the marked item; Down and Enter pick the next, and the focus stays on the row.
     sendAndSettle("Up");
-    sendAndSettle("Up");
     const std::vector<std::string> limits = {"104.9 MB", "209.7 MB", "314.6 MB", "419.4 MB",
                                              "524.3 MB", "629.1 MB", "734 MB",   "838.9 MB",
                                              "943.7 MB", "1.07 GB"};
@@ -246,6 +285,129 @@ TEST_F(TerminalFrontEndTest, AtSixtyByFifteenEveryRowAndEveryLimitCanBeReachedBy
     EXPECT_TRUE(holds(shown, "✓ 1.07 GB")) << shown;
 }
 
+struct FooterCase {
+    std::string name;
+    int columns;
+    std::vector<std::string> keys;  // to the screen, each sent once the screen has settled
+    std::string shownWhen;          // what the screen shows once there
+    std::vector<std::string> offered;
+    std::vector<std::string> notOffered;
+};
+
+class FooterTest : public TerminalFrontEndTest, public ::testing::WithParamInterface<FooterCase> {};
+
+// The footer offers the keys that work on the screen shown, as many as fit, q kept longest.
+TEST_P(FooterTest, OffersTheKeysThatWorkOnTheScreenShown) {
+    const FooterCase& tested = GetParam();
+    start(tested.columns, 24);
+    for (const std::string& key : tested.keys) {
+        sendAndSettle(key);
+        awaitFingersUp();
+    }
+    const std::string shown = awaitText(tested.shownWhen);
+    ASSERT_TRUE(holds(shown, tested.shownWhen)) << shown;
+    const std::string rule = footer(shown);
+    for (const std::string& key : tested.offered) {
+        EXPECT_TRUE(holds(rule, key)) << key << "\n" << shown;
+    }
+    for (const std::string& key : tested.notOffered) {
+        EXPECT_FALSE(holds(rule, key)) << key << "\n" << shown;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, FooterTest,
+    ::testing::Values(
+        FooterCase{"Start",
+                   80,
+                   {},
+                   "Media   ",
+                   {"f: hold four fingers (a second opens the settings)", "?: keys", "q: quit"},
+                   {}},
+        FooterCase{"StartNarrow", 30, {}, "Media   ", {"f: settings", "q: quit"}, {"F: "}},
+        FooterCase{"Settings",
+                   80,
+                   {"f"},
+                   "Max Cache Size",
+                   {"↑↓: rows", "Enter: open", "Esc: close", "q: quit"},
+                   {"f: "}},
+        FooterCase{"SettingsNarrow", 40, {"f"}, "Max Cache", {"q: quit", "↑↓"}, {"f: "}},
+        FooterCase{"Menu",
+                   80,
+                   {"f", "Down", "Enter"},
+                   "Select a Cache Limit",
+                   {"Enter: pick", "Esc: close", "q: quit"},
+                   {"f: "}},
+        FooterCase{
+            "Alert", 80, {"f", "Enter"}, "Clear Cache?", {"Enter: choose", "Esc: cancel"}, {"f: "}},
+        FooterCase{"LogViewer",
+                   80,
+                   {"f", "Down", "Down", "Enter"},
+                   "Debug Logs",
+                   {"/: search", "q: back", "all "},
+                   {"f: ", "q: quit"}}),
+    CaseName());
+
+TEST_F(TerminalFrontEndTest, UpAndDownMoveBetweenRowsAndRightReachesTheRowsButton) {
+    start(80, 24);
+    openSettings();
+    // Down, Down, Enter from the top: the third row, the logs.
+    sendAndSettle("Down");
+    sendAndSettle("Down");
+    send("Enter");
+    std::string shown = awaitText("Debug Logs");
+    ASSERT_TRUE(holds(shown, "‹ Kelvane")) << shown;
+    send("Escape");
+    awaitGone("‹ Kelvane");
+    // Up to the limit row and Right to its button, whose Enter opens the menu too.
+    sendAndSettle("Up");
+    sendAndSettle("Right");
+    send("Enter");
+    shown = awaitText("Select a Cache Limit");
+    EXPECT_TRUE(holds(shown, "Select a Cache Limit")) << shown;
+}
+
+TEST_F(TerminalFrontEndTest, HomeEndAndThePageKeysMoveTheFocusInTheLimitMenu) {
+    start(80, 24);
+    openSettings();
+    const std::vector<std::pair<std::vector<std::string>, std::string>> picks = {
+        {{"End"}, "1.07 GB ▾"},
+        {{"Home"}, "104.9 MB ▾"},
+        {{"NPage"}, "1.07 GB ▾"},
+        {{"End", "PPage"}, "104.9 MB ▾"},
+    };
+    sendAndSettle("Down");
+    for (const auto& [keys, button] : picks) {
+        SCOPED_TRACE(button);
+        send("Enter");
+        ASSERT_TRUE(holds(awaitText("Select a Cache Limit"), "Select a Cache Limit"));
+        for (const std::string& key : keys) {
+            sendAndSettle(key);
+        }
+        send("Enter");
+        const std::string shown = awaitText(button);
+        EXPECT_TRUE(holds(shown, button)) << shown;
+        EXPECT_FALSE(holds(shown, "Select a Cache Limit")) << shown;
+    }
+}
+
+TEST_F(TerminalFrontEndTest, TheToolkitsMessagesWaitForTheEndOnStandardError) {
+    start(100, 30);
+    openSettings();
+    awaitFingersUp();
+    // Four fingers again on the window under the settings screen: the toolkit says it cannot
+    // present another.
+    send("f");
+    awaitText("4 fingers down");
+    const std::string shown = awaitText("f: ", 5s);
+    EXPECT_FALSE(holds(shown, "Attempt to present")) << shown;
+    send("q");
+    EXPECT_EQ(awaitExit(), "0\n");
+    awaitText("the shell goes on");
+    const std::string after = paneAfterTheEnd();
+    EXPECT_TRUE(holds(after, "Attempt to present")) << after;
+}
+
 TEST_F(TerminalFrontEndTest, KeysTypedAheadActOnTheScreenTheKeyBeforeThemLeft) {
     start(80, 24);
     openSettings();
@@ -265,22 +427,10 @@ TEST_F(TerminalFrontEndTest, KeysTypedAheadActOnTheScreenTheKeyBeforeThemLeft) {
 }
 
 TEST_F(TerminalFrontEndTest, HomeAndEndGoToTheStartAndTheEndOfALongLog) {
-    std::string log;
-    for (int i = 1; i <= 400; ++i) {
-        log += "2026-01-01 00:00:00 - line " + std::to_string(i) + " of the log\n";
-    }
-    filetree::writeText(home / "Documents/zemryLogs.txt", log);
-    start(80, 24);
-    openSettings();
-    sendAndSettle("Down");
-    sendAndSettle("Down");
-    sendAndSettle("Down");
-    send("Enter");
-    std::string shown = awaitText("line 1 of the log");
-    ASSERT_TRUE(holds(shown, "Debug Logs")) << shown;
+    openLongLog();
 
     send("End");
-    shown = awaitText("line 400 of the log");
+    std::string shown = awaitText("line 400 of the log");
     EXPECT_TRUE(holds(shown, "line 400 of the log")) << shown;
     EXPECT_FALSE(holds(shown, "line 1 of the log")) << shown;
     send("PPage");
@@ -289,6 +439,68 @@ TEST_F(TerminalFrontEndTest, HomeAndEndGoToTheStartAndTheEndOfALongLog) {
     send("Home");
     shown = awaitText("line 1 of the log");
     EXPECT_TRUE(holds(shown, "line 2 of the log")) << shown;
+}
+
+struct PagerCase {
+    std::string name;
+    std::vector<std::string> keys;  // each sent once the screen has settled
+    std::string top;                // the first line of the log shown then
+    std::string footer;             // on the rule
+};
+
+class PagerKeysTest : public TerminalFrontEndTest,
+                      public ::testing::WithParamInterface<PagerCase> {};
+
+// The log viewer reads as a pager does; 14 lines of the log are shown at 80 by 24.
+TEST_P(PagerKeysTest, MoveThroughTheLogAsAPagerDoes) {
+    openLongLog();
+    for (const std::string& key : GetParam().keys) {
+        sendAndSettle(key);
+    }
+    const std::string shown = awaitText(GetParam().footer);
+    const std::vector<std::string> lines = linesWith(shown, " of the log");
+    ASSERT_FALSE(lines.empty()) << shown;
+    EXPECT_TRUE(lines.front().starts_with(GetParam().top)) << shown;
+    EXPECT_TRUE(holds(footer(shown), GetParam().footer)) << shown;
+}
+
+const std::string kLine = "2026-01-01 00:00:00 - line ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PagerKeysTest,
+    ::testing::Values(
+        PagerCase{"SpacePagesDown", {"Space"}, kLine + "14 ", "lines 14-27 of 400 (6%)"},
+        PagerCase{"FPagesDown", {"f", "f"}, kLine + "27 ", "lines 27-40 of 400"},
+        PagerCase{"BPagesUp", {"G", "b"}, kLine + "374 ", "lines 374-387 of 400 (96%)"},
+        PagerCase{"JAndKScroll", {"j", "j", "j", "k"}, kLine + "3 ", "lines 3-16"},
+        PagerCase{"GoesToTheEndAndBack", {"G", "g"}, kLine + "1 ", "lines 1-14 of 400 (3%)"},
+        PagerCase{"EndIsAtOneHundredPercent", {"G"}, kLine + "387 ", "(100%)"},
+        PagerCase{"SearchPutsTheMatchOnTop",
+                  {"/", "l", "i", "n", "e", " ", "2", "5", "0", " ", "Enter"},
+                  kLine + "250 ",
+                  "lines 250-263"},
+        PagerCase{"NextAndPreviousMatch",
+                  {"/", "D", "e", "l", "Enter", "n", "n", "N"},
+                  kLine + "100 ",
+                  "lines 100-113"},
+        // Without capitals the search takes either case.
+        PagerCase{"SmartCase", {"/", "d", "e", "l", "Enter"}, kLine + "50 ", "lines 50-63"},
+        PagerCase{"SearchGoesRoundTheEnd",
+                  {"G", "/", "l", "i", "n", "e", " ", "7", " ", "Enter"},
+                  kLine + "7 ",
+                  "search went on from the start"},
+        PagerCase{
+            "NotFound", {"/", "x", "y", "z", "z", "y", "Enter"}, kLine + "1 ", "not found: xyzzy"}),
+    CaseName());
+
+TEST_F(TerminalFrontEndTest, QIntheLogViewerGoesBackAndQuitsOnlyElsewhere) {
+    openLongLog();
+    send("q");
+    std::string shown = awaitGone("Debug Logs");
+    EXPECT_TRUE(holds(shown, "Max Cache Size")) << shown;
+    EXPECT_FALSE(filetree::exists(exitStatus));
+    send("q");
+    EXPECT_EQ(awaitExit(), "0\n");
 }
 
 TEST_F(TerminalFrontEndTest, QuestionMarkAndF1ListEveryKey) {
@@ -313,6 +525,55 @@ TEST_F(TerminalFrontEndTest, ATerminalTooSmallSaysHowLargeItMustBe) {
     ASSERT_EQ(tmux({"resize-window", "-t", "0", "-x", "60", "-y", "15"}).exitCode, 0);
     shown = awaitText("Media   ");
     EXPECT_FALSE(holds(shown, "at least")) << shown;
+}
+
+TEST_F(TerminalFrontEndTest, AtThirtyFiveColumnsValuesStayWholeAndEveryCutIsMarked) {
+    start(35, 14);
+    openSettings();
+    const std::string shown = awaitText("104.9 MB ▾");
+    const std::vector<std::string> limitRow = linesWith(shown, "104.9 MB ▾");
+    ASSERT_EQ(limitRow.size(), 1u) << shown;
+    EXPECT_TRUE(holds(limitRow[0], "⚙ Max Cache S…  104.9 MB ▾")) << shown;
+    // The account's size before its long name.
+    const std::vector<std::string> media = linesWith(shown, "Media   ");
+    ASSERT_EQ(media.size(), 1u) << shown;
+    EXPECT_TRUE(media[0].starts_with("Media   29.1 MB, 76 entries  a")) << media[0];
+    EXPECT_TRUE(media[0].ends_with("…")) << media[0];
+}
+
+struct RefusedTerminal {
+    std::string name;
+    std::string term;
+};
+
+class RefusedTerminalTest : public TerminalFrontEndTest,
+                            public ::testing::WithParamInterface<RefusedTerminal> {};
+
+// A terminal the front end cannot draw on is one line naming --script, before anything starts.
+TEST_P(RefusedTerminalTest, IsOneLineThatNamesScript) {
+    startPane(200, 24, "env TERM=" + GetParam().term);
+    EXPECT_EQ(awaitExit(), "1\n");
+    awaitText("the shell goes on");
+    const std::string shown = paneAfterTheEnd();
+    const std::vector<std::string> said = linesWith(shown, "kelvane-sim: ");
+    ASSERT_EQ(said.size(), 1u) << shown;
+    EXPECT_TRUE(holds(said[0], "cannot use the terminal (TERM=" + GetParam().term + ")")) << shown;
+    EXPECT_TRUE(holds(shown, "--script")) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, RefusedTerminalTest,
+                         ::testing::Values(RefusedTerminal{"Dumb", "dumb"},
+                                           RefusedTerminal{"Empty", ""},
+                                           RefusedTerminal{"Unknown", "no-such-terminal"}),
+                         CaseName());
+
+TEST_F(TerminalFrontEndTest, ATerminalWithoutAScreenOfItsOwnIsLeftOnAFreshLine) {
+    start(80, 24, "env TERM=vt100");
+    send("q");
+    EXPECT_EQ(awaitExit(), "0\n");
+    // The shell's next line goes below the last status line, not over it.
+    const std::string shown = awaitText("the shell goes on");
+    EXPECT_TRUE(holds(shown, "Home    " + home.path() + "\nthe shell goes on")) << shown;
 }
 
 TEST_F(TerminalFrontEndTest, CtrlCExitsWith130AndRestoresTheTerminal) {

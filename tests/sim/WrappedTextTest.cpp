@@ -118,4 +118,32 @@ TEST(WrappedTextLongTest, AgreesWithBreakingLineByLineOnMixedText) {
     }
 }
 
+// Every line is found again from any byte of it, and a run of lines is the lines one by one,
+// across the marks kept every 64 lines.
+TEST(WrappedTextLongTest, FindsTheLineOfEveryByteAndRunsOfLines) {
+    std::mt19937 random(11);
+    const std::vector<std::string> pieces = {"a", "é", "\n", "xxxxxxxxxxxx", "😀", "\xFF"};
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        text += pieces[random() % pieces.size()];
+    }
+    for (int width : {1, 5, 80}) {
+        SCOPED_TRACE(width);
+        const WrappedText wrapped(text, width);
+        const std::vector<std::string_view> all = wrapped.lines(text, 0, wrapped.lineCount());
+        ASSERT_EQ(static_cast<int64_t>(all.size()), wrapped.lineCount());
+        for (int64_t line = 0; line < wrapped.lineCount(); ++line) {
+            const std::string_view shown = wrapped.line(text, line);
+            ASSERT_EQ(shown, all[static_cast<std::size_t>(line)]) << line;
+            const auto start = static_cast<uint64_t>(shown.data() - text.data());
+            ASSERT_EQ(wrapped.lineStart(text, line), start) << line;
+            for (uint64_t byte = start; byte < start + shown.size(); ++byte) {
+                ASSERT_EQ(wrapped.lineAt(text, byte), line) << byte;
+            }
+        }
+        EXPECT_EQ(wrapped.lines(text, wrapped.lineCount() - 2, 10).size(), 2u);
+        EXPECT_EQ(wrapped.lineAt(text, text.size() + 5), wrapped.lineCount() - 1);
+    }
+}
+
 }  // namespace kelvane
