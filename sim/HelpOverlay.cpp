@@ -9,7 +9,7 @@ namespace kelvane {
 
 namespace {
 
-constexpr int kKeyColumn = 14;
+constexpr int kKeyColumn = 21;
 
 }  // namespace
 
@@ -19,18 +19,22 @@ const std::vector<std::pair<std::string, std::string>>& HelpOverlay::keys() {
          "four fingers touch down on the window and lift by themselves after 1.2 s, or "
          "once f stops repeating: a hold of one second opens the settings screen"},
         {"F", "four fingers touch down and stay until F comes again, for holds of any length"},
-        {"arrows, Tab",
-         "move the focus between rows, buttons, menu items and alert actions; "
-         "Up and Down scroll a long text instead"},
-        {"Enter, Space",
-         "tap what has the focus; on a row with a button (Max Cache Size), "
-         "tap its button"},
-        {"PgUp, PgDn", "scroll a long text, or this help, by a page"},
-        {"Home, End", "go to the start or the end of a long text"},
+        {"Up, Down", "move the focus between rows, menu items and alert actions"},
+        {"Right, Left, Tab", "move the focus to a row's button and back, and between actions"},
+        {"Enter", "tap what has the focus; on a row with a button (Max Cache Size), its button"},
+        {"Home, End, PgUp, PgDn",
+         "in a menu, move the focus to the first or the last item, or a page on"},
         {"Esc, Backspace", "close the menu, cancel the alert, go back, or dismiss the screen"},
+        {"Space, f, b", "in the log viewer, page down (Space, f, PgDn) or up (b, PgUp)"},
+        {"j, k", "in the log viewer, scroll down or up by a line (Down, Up too)"},
+        {"g, G", "in the log viewer, go to the start or the end (Home, End too)"},
+        {"/, n, N",
+         "in the log viewer, search forward for a text (either case unless it has capitals), "
+         "then go to the next or the previous match"},
         {"?, F1", "show or hide this help"},
-        {"q", "quit (Ctrl-C quits too, with exit status 130)"},
-        {"mouse", "a click taps what it hits; the wheel scrolls a long text"},
+        {"q", "quit; in the log viewer, go back"},
+        {"Ctrl-C", "quit from anywhere, with exit status 130"},
+        {"mouse", "a click acts on what it hits as Enter does; the wheel scrolls a long text"},
     };
     return list;
 }
@@ -41,19 +45,27 @@ void HelpOverlay::scrollBy(int lines) {
 
 void HelpOverlay::draw(ScreenCanvas& canvas) {
     const CellRect box = canvas.bounds();
-    const int textWidth = box.width - 4 - kKeyColumn - 1;
+    // A narrow terminal gives the keys a narrower column; a key longer than it has a line of
+    // its own.
+    const int keyColumn = std::clamp((box.width - 4) / 3, 4, kKeyColumn);
+    const int textWidth = box.width - 4 - keyColumn - 1;
     if (box.width < 8 || box.height < 4 || textWidth < 4) {
         return;
     }
     std::vector<std::string> lines =
         wrapWords("Keys of kelvane-sim (any other key closes this)", box.width - 4);
     lines.emplace_back();
+    const std::string indent(static_cast<std::size_t>(keyColumn + 1), ' ');
     for (const auto& [key, meaning] : keys()) {
         const std::vector<std::string> wrapped = wrapWords(meaning, textWidth);
+        const bool ownLine = cellsIn(key) > keyColumn;
+        if (ownLine) {
+            lines.push_back(key);
+        }
         for (std::size_t i = 0; i < wrapped.size(); ++i) {
-            std::string line = i == 0 ? key : "";
-            line += std::string(
-                static_cast<std::size_t>(std::max(1, kKeyColumn + 1 - cellsIn(line))), ' ');
+            std::string line = i == 0 && !ownLine ? key : "";
+            line += indent.substr(
+                0, static_cast<std::size_t>(std::max(1, keyColumn + 1 - cellsIn(line))));
             lines.push_back(line + wrapped[i]);
         }
     }

@@ -3,6 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "sim/HelpOverlay.h"
+#include "sim/Script.h"
+#include "sim/Utf8.h"
+#include "sim/WordWrap.h"
+
 namespace kelvane {
 
 namespace {
@@ -54,6 +59,32 @@ std::expected<void, std::string> store(SimOptions& options, const std::string& o
     return {};
 }
 
+// Names and what they do, two columns wrapped to 79 columns: a name too long for its column has the
+// line to itself.
+std::string helpList(const std::vector<std::pair<std::string, std::string>>& entries) {
+    constexpr int kNameColumn = 22;
+    constexpr int kWidth = 79;
+    const std::string indent(kNameColumn + 2, ' ');
+    std::string list;
+    for (const auto& [name, meaning] : entries) {
+        const std::vector<std::string> wrapped = wrapWords(meaning, kWidth - kNameColumn - 2);
+        const bool ownLine = cellsIn(name) + 2 > kNameColumn;
+        if (ownLine) {
+            list += "  " + name + "\n";
+        }
+        for (std::size_t i = 0; i < wrapped.size(); ++i) {
+            if (i == 0 && !ownLine) {
+                list += "  " + name +
+                        std::string(static_cast<std::size_t>(kNameColumn - cellsIn(name)), ' ') +
+                        wrapped[i] + "\n";
+            } else {
+                list += indent + wrapped[i] + "\n";
+            }
+        }
+    }
+    return list;
+}
+
 }  // namespace
 
 std::expected<SimOptions, std::string> parseSimOptions(const std::vector<std::string>& arguments,
@@ -99,31 +130,44 @@ std::expected<SimOptions, std::string> parseSimOptions(const std::vector<std::st
 }
 
 std::string simUsage(const std::string& defaultTweaks) {
-    return "usage: kelvane-sim [--home DIR] [--bundle-id ID] [--group ID=DIR]... [--tweaks DIR]\n"
-           "                   [--script FILE|-]\n"
-           "       kelvane-sim --make-demo DIR\n"
-           "       kelvane-sim --help | --version\n"
+    std::string usage =
+        "usage: kelvane-sim [--home DIR] [--bundle-id ID] [--group ID=DIR]...\n"
+        "                   [--tweaks DIR] [--script FILE|-]\n"
+        "       kelvane-sim --make-demo DIR\n"
+        "       kelvane-sim --help | --version\n"
+        "\n"
+        "Plays the messenger app: loads the tweaks whose filter names its bundle\n"
+        "identifier, then shows its window in the terminal, or runs a script of\n"
+        "commands against it. Each option's value may also follow an \"=\" (--home=DIR).\n"
+        "\n"
+        "  --home DIR            the app's home folder (default: a fresh demo sandbox in\n"
+        "                        a new temporary folder)\n"
+        "  --make-demo DIR       write the demo telegram-data tree into DIR and exit\n"
+        "  --bundle-id ID        the app's bundle identifier (ph.telegra.Telegraph)\n"
+        "  --group ID=DIR        an application-group entitlement and its container;\n"
+        "                        repeatable\n"
+        "  --tweaks DIR          the folder of tweak libraries and their filters\n"
+        "                        (default: " +
+        defaultTweaks +
+        ")\n"
+        "  --script FILE         run the commands of FILE (- for standard input)\n"
+        "                        instead of the terminal front end\n"
+        "  -h, --help            show this help and exit\n"
+        "  --version             show the version and exit\n";
+    usage += "\nKeys of the terminal front end (? shows them there):\n";
+    usage += helpList(HelpOverlay::keys());
+    usage += "\nScript commands, one a line (# starts a comment):\n";
+    std::vector<std::pair<std::string, std::string>> commands;
+    for (const ScriptCommandHelp& command : scriptCommands()) {
+        commands.emplace_back(command.usage, command.meaning);
+    }
+    usage += helpList(commands);
+    return usage +
            "\n"
-           "Plays the messenger app: loads the tweaks whose filter names its bundle identifier,\n"
-           "then shows its window in the terminal, or runs a script of commands against it.\n"
-           "Each option's value may also follow an \"=\" (--home=DIR).\n"
+           "Exit status: 0 when done; 1 when a script command, the app or the terminal\n"
+           "failed; 2 for a usage or script error; 130 after Ctrl-C.\n"
            "\n"
-           "  --home DIR        the app's home folder (default: a fresh demo sandbox in a new\n"
-           "                    temporary folder)\n"
-           "  --make-demo DIR   write the demo telegram-data tree into DIR and exit\n"
-           "  --bundle-id ID    the app's bundle identifier (default: ph.telegra.Telegraph)\n"
-           "  --group ID=DIR    an application-group entitlement and its container; repeatable\n"
-           "  --tweaks DIR      the folder of tweak libraries and their filter property lists\n"
-           "                    (default: " +
-           defaultTweaks +
-           ")\n"
-           "  --script FILE     run the commands of FILE (- for standard input) instead of the\n"
-           "                    terminal front end\n"
-           "  -h, --help        show this help and exit\n"
-           "  --version         show the version and exit\n"
-           "\n"
-           "Exit status: 0 when done, 1 when a script command or the app failed, 2 for a usage or\n"
-           "script error, 130 after Ctrl-C.\n";
+           "The manual page says more: man kelvane-sim\n";
 }
 
 }  // namespace kelvane

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# kelvane-sim as `cmake --install` installs it runs the README's script example without the
-# source tree or the build tree: installed under a temporary prefix (the platform library once),
-# the prefix moved elsewhere, run from a folder in neither tree, it passes, and no file it touches
-# lies in either tree.
+# kelvane-sim as `cmake --install` installs it has its manual page, and runs the README's script
+# example without the source tree or the build tree: installed under a temporary prefix (the
+# platform library once), the prefix moved elsewhere, run from a folder in neither tree, it passes,
+# and no file it touches lies in either tree.
 #   InstalledSimTest.sh BUILD_TREE SOURCE_TREE
 set -euo pipefail
 build=$(realpath "$1")
@@ -22,6 +22,13 @@ platform_copies=$(find "$scratch/moved" -name 'libkelvane_platform.so*' | wc -l)
 [ "$platform_copies" -eq 1 ] ||
     fail "the platform library is installed $platform_copies times, not once"
 sim="$scratch/moved/bin/kelvane-sim"
+
+# The manual page is installed where man finds it under the prefix.
+[ -f "$scratch/moved/share/man/man1/kelvane-sim.1" ] || fail "no share/man/man1/kelvane-sim.1"
+if command -v man >/dev/null; then
+    MANPAGER=cat MANWIDTH=80 man -M "$scratch/moved/share/man" kelvane-sim 2>&1 |
+        grep -q 'kelvane-sim plays the messenger app' || fail "man does not show kelvane-sim(1)"
+fi
 
 # The README's script example, from its command to the end of its script, run by the installed
 # kelvane-sim.
