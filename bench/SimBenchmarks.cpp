@@ -5,6 +5,12 @@
 //   sim/idleCpu/entries:N       the same at the start screen, with N media entries
 //   sim|less/pageDown/log_mb:100, sim|less/end/log_mb:100
 //                               PgDn and End in that log, from the key to the last byte drawn
+//   sim|less/search/log_mb:100  Enter after "/" and a text found near the end of that log, from
+//                               the top: until the first byte (the footer saying it searches)
+//                               and until the match is drawn
+//   sim/openLog/log_mb:100      Enter on "Check Debug Logs": until the log is drawn
+//   sim/start/entries:N         from the start of kelvane-sim to its first screen, and to the
+//                               status lines with the account measured
 // Times are manual: only the answer to the key is timed, not the waits between keys. The program
 // under test is the kelvane-sim of this build, or the one KELVANE_SIM_UNDER_TEST names.
 
@@ -296,6 +302,65 @@ void lessLogKey(benchmark::State& state, const std::string& key, const std::stri
     }
 }
 
+// A text in one line near the end of the log: the search goes through nearly all of it.
+std::string nearTheEnd() {
+    uint64_t lines = 0;
+    for (uint64_t written = 0; written < kLogBytes; written += logLine(lines + 1).size()) {
+        ++lines;
+    }
+    return "telegram-cloud-document-2-" + std::to_string(lines - 100);
+}
+
+void simSearch(benchmark::State& state) {
+    if (std::unique_ptr<PtySession> session = startSimInLogViewer(state)) {
+        timeKeys(state, *session, {"\r"}, "g/" + nearTheEnd());
+    }
+}
+void lessSearch(benchmark::State& state) {
+    if (std::unique_ptr<PtySession> session = startLess(state)) {
+        timeKeys(state, *session, {"\r"}, "g/" + nearTheEnd());
+    }
+}
+
+void simOpenLog(benchmark::State& state) {
+    std::unique_ptr<PtySession> session = startSimInLogViewer(state);
+    if (session == nullptr) {
+        return;
+    }
+    // Back to the settings screen, whose focus stays on the logs' row, before each Enter.
+    timeKeys(state, *session, {"\r"}, "q");
+}
+
+void simStart(benchmark::State& state) {
+    const std::string& home =
+        SimFixtures::shared().cacheHome(static_cast<std::size_t>(state.range(0)));
+    if (home.empty()) {
+        state.SkipWithError("the fixture could not be made");
+        return;
+    }
+    std::vector<double> firstScreen;
+    std::vector<double> measured;
+    for (auto _ : state) {
+        const auto start = PtySession::Clock::now();
+        PtySession session({simUnderTest(), "--home", home}, kTerminal, kColumns, kRows);
+        if (!session.started() || !session.waitFor("Media   ", 60s)) {
+            state.SkipWithError("kelvane-sim did not start");
+            return;
+        }
+        firstScreen.push_back(
+            std::chrono::duration<double>(PtySession::Clock::now() - start).count() * 1000);
+        if (!session.waitFor(" entries", 60s)) {
+            state.SkipWithError("the cache was not measured");
+            return;
+        }
+        measured.push_back(std::chrono::duration<double>(PtySession::Clock::now() - start).count() *
+                           1000);
+        state.SetIterationTime(firstScreen.back() / 1000);
+    }
+    state.counters["first_screen_ms"] = median(firstScreen);
+    state.counters["measured_ms"] = median(measured);
+}
+
 void simPageDown(benchmark::State& state) {
     simLogKey(state, kPageDown, "");
 }
@@ -353,6 +418,29 @@ BENCHMARK(lessEnd)
     ->Name("less/end/log_mb:100")
     ->UseManualTime()
     ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(simSearch)
+    ->Name("sim/search/log_mb:100")
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(lessSearch)
+    ->Name("less/search/log_mb:100")
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(simOpenLog)
+    ->Name("sim/openLog/log_mb:100")
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(simStart)
+    ->Name("sim/start/entries")
+    ->Arg(kDemoEntries)
+    ->Arg(kCacheEntries)
+    ->UseManualTime()
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace kelvane

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <expected>
+#include <map>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -33,8 +34,9 @@ using Clock = MainRunLoop::Clock;
 constexpr int kPauseFactor = 10;
 // However quiet inotify is, the folders are walked again this often.
 constexpr auto kLongestWithoutWalk = std::chrono::minutes(5);
-// How often a running purge is counted.
-constexpr auto kPurgePause = std::chrono::milliseconds(500);
+// How often a running purge is counted, from the start of one count to the next: the line is
+// new every second.
+constexpr auto kPurgePause = std::chrono::milliseconds(900);
 // The rounds without background work after which the automatic purge has ended, and how long
 // after it was due that can be said at the earliest (its thread may not have woken yet).
 constexpr int kIdleRoundsToEnd = 2;
@@ -213,7 +215,7 @@ class CacheMonitor::Round {
     // The purgeable entries left in these accounts: from the totals when they were just walked,
     // else counted by name.
     std::size_t purgeableLeft(const MediaTotals& totals, const std::vector<std::string>& accounts,
-                              bool walked) const;
+                              bool walked);
 
     State& state_;
     MediaWatch watch_;
@@ -230,21 +232,40 @@ class CacheMonitor::Round {
     uint64_t manualShowing_ = 0;
     std::optional<PurgeLogLines> manualLines_;
     std::optional<Clock::time_point> manualGoneAt_;
+    // Its last lines are in and what it left is counted: nothing changes any more.
+    bool manualSettled_ = false;
     bool walked_ = false;
+    // The purgeable names of the media folders a purge empties now, by folder.
+    std::map<std::string, PurgeableNames> followedNames_;
 };
 
 std::size_t CacheMonitor::Round::purgeableLeft(const MediaTotals& totals,
                                                const std::vector<std::string>& accounts,
-                                               bool walked) const {
+                                               bool walked) {
     std::size_t left = 0;
     for (const std::string& name : accounts) {
         if (walked) {
             for (const AccountMedia& account : totals.accounts) {
                 left += account.account == name ? account.purgeableEntries : 0;
             }
-        } else {
-            left += countPurgeable(mediaFolderOf(totals, name)).value_or(0);
+            continue;
         }
+        // The names of each folder are listed once, as the purge starts; from then on a few
+        // looks find how far it got, and only a purge that goes in another order is counted by
+        // listing.
+        const std::string folder = mediaFolderOf(totals, name);
+        auto names = followedNames_.find(folder);
+        if (names == followedNames_.end()) {
+            std::optional<PurgeableNames> listed = PurgeableNames::list(folder);
+            if (!listed) {
+                continue;
+            }
+            names = followedNames_.emplace(folder, std::move(*listed)).first;
+            left += names->second.size();
+            continue;
+        }
+        const std::optional<std::size_t> there = names->second.left();
+        left += there ? *there : countPurgeable(folder).value_or(0);
     }
     return left;
 }
@@ -310,51 +331,54 @@ void CacheMonitor::Round::followManualPurge(CacheMeasurement& measurement, Clock
         accounts.push_back(account.account);
     }
     if (showing != manualShowing_) {
-        // A new purge: what there was to remove is what the latest totals held, or what is left
-        // now with what the log says went already, whichever is more.
+        // A new purge: what there is to remove is what the latest totals held.
         manualShowing_ = showing;
         manualLines_.reset();
         if (logPath_) {
             manualLines_.emplace(*logPath_, logSize_);
-            manualLines_->read();
         }
         std::size_t before = 0;
         for (const AccountMedia& account : measurement.totals.accounts) {
             before += account.purgeableEntries;
         }
-        const std::size_t left = purgeableLeft(measurement.totals, accounts, false);
-        const std::size_t gone = manualLines_ ? manualLines_->deleted() : 0;
-        manual_ =
-            ManualPurgeState{PurgeProgress(std::max(before, left + gone), shownAt), 0, {}, {}};
-        manual_->progress.count(left, now);
+        manual_ = ManualPurgeState{PurgeProgress(before, shownAt), 0, {}, {}, false};
         manualGoneAt_.reset();
+        manualSettled_ = false;
     }
-    if (!manual_) {
+    if (!manual_ || manualSettled_) {
+        measurement.manualPurge = manual_;
         return;
     }
-    const bool logLag = manualGoneAt_ && now < *manualGoneAt_ + kLogLinesLag;
-    if (!manual_->progress.ended() || logLag) {
-        if (manualLines_) {
-            manualLines_->read();
-            manual_->failures = manualLines_->failures();
-            manual_->firstFailure = manualLines_->firstFailure();
-        }
-        if (!manual_->progress.ended()) {
-            const std::size_t left = purgeableLeft(measurement.totals, accounts, walked_);
-            manual_->progress.count(left, now);
-            if (!shown) {
-                manual_->progress.end(goneAt);
-                manualGoneAt_ = goneAt;
-                if (left > 0) {
-                    for (const std::string& account : accounts) {
-                        if (!manual_->refusal) {
-                            manual_->refusal =
-                                removalRefusal(mediaFolderOf(measurement.totals, account));
-                        }
-                    }
+    // Its lines say what it removed: counting the folder while it removes from it would hold
+    // its removals up. Where the log cannot be written, the folders are counted instead.
+    const bool byLog = manualLines_.has_value() && !measurement.logProblem;
+    if (manualLines_) {
+        manualLines_->read();
+        manual_->failures = manualLines_->failures();
+        manual_->firstFailure = manualLines_->firstFailure();
+    }
+    if (byLog) {
+        manual_->progress.countRemoved(manualLines_->deleted(), now);
+    } else if (!manual_->progress.ended()) {
+        manual_->progress.count(purgeableLeft(measurement.totals, accounts, walked_), now);
+    }
+    if (!shown && !manual_->progress.ended()) {
+        manual_->progress.end(goneAt);
+        manualGoneAt_ = goneAt;
+    }
+    // Once its last lines are in, what is left is counted once, and why it stayed.
+    if (manualGoneAt_ && now >= *manualGoneAt_ + kLogLinesLag) {
+        const std::size_t left = purgeableLeft(measurement.totals, accounts, false);
+        manual_->progress.count(left, now);
+        if (left > 0 && manual_->failures == 0) {
+            for (const std::string& account : accounts) {
+                if (!manual_->refusal) {
+                    manual_->refusal = removalRefusal(mediaFolderOf(measurement.totals, account));
                 }
             }
         }
+        manualSettled_ = true;
+        manual_->settled = true;
     }
     measurement.manualPurge = manual_;
 }
@@ -422,6 +446,14 @@ std::chrono::milliseconds CacheMonitor::Round::run() {
         purging = (measurement.automaticPurge && !measurement.automaticPurge->progress.ended()) ||
                   (measurement.manualPurge && !measurement.manualPurge->progress.ended()) ||
                   state_.overlayShown;
+        if (purging) {
+            // A watched folder costs each removal an event: while a purge runs the folders are
+            // known to change, and watched again at the walk after it.
+            watch_.watch({});
+            state_.mediaChanged = true;
+        } else {
+            followedNames_.clear();
+        }
         changed = !state_.latest || !sameAs(*state_.latest, measurement);
         if (!state_.first) {
             state_.first = measurement;
@@ -430,10 +462,14 @@ std::chrono::milliseconds CacheMonitor::Round::run() {
         if (changed) {
             ++state_.count;
         }
-        // The walk's own pause holds the next walk back, not the next round.
+        // The walk's own pause holds the next walk back, not the next round. A round that
+        // counts a purge comes a fixed time after the start of the last one.
         pause = state_.shortestPause;
         if (purging) {
-            pause = std::min(pause, std::chrono::milliseconds(kPurgePause));
+            pause =
+                std::min(pause, std::chrono::milliseconds(kPurgePause)) -
+                std::min(std::chrono::duration_cast<std::chrono::milliseconds>(endedAt - startedAt),
+                         std::chrono::milliseconds(kPurgePause));
         }
         if (state_.automaticDue && !automatic_ && *state_.automaticDue > endedAt) {
             pause = std::min(pause, std::chrono::ceil<std::chrono::milliseconds>(
@@ -513,8 +549,13 @@ void CacheMonitor::setLogPath(std::string path) {
 }
 
 void CacheMonitor::setAutomaticPurgeDue(MainRunLoop::Clock::time_point due) {
-    MutexLock lock(state_->mutex);
-    state_->automaticDue = due;
+    {
+        MutexLock lock(state_->mutex);
+        state_->automaticDue = due;
+        // The next round comes by then at the latest.
+        state_->soon = true;
+    }
+    state_->wake.notify_all();
 }
 
 void CacheMonitor::setManualPurgeShown(bool shown) {

@@ -3,7 +3,7 @@
 // Measures, on a thread of its own at background priority, what the status lines show: the
 // media totals, the cache limit in use and whether the preferences file holds it, whether the
 // log file can be written, and how either purge goes. One round at a time runs, every
-// `shortestPause`, twice a second while a purge runs, and when the app may have changed
+// `shortestPause`, every 0.9 s while a purge runs, and when the app may have changed
 // (measureSoon). The media folders are walked again only when inotify says that something in
 // them changed (or cannot say), and then no sooner than ten times as long as the last walk took
 // after it, so that a huge cache costs a tenth of a core at most and an idle app next to
@@ -14,8 +14,9 @@
 // The automatic purge says nothing: it runs once, on the app's background queue, when it is due.
 // Its progress is what is left of the purgeable files of the accounts that were over the limit
 // before it; it has ended once no background work has run for two rounds (BackgroundWork). The
-// manual purge runs while its dimmed overlay is shown; its failures are the failure lines it
-// writes to the diagnostic log.
+// manual purge runs while its dimmed overlay is shown; what it removed and what failed are the
+// lines it writes to the diagnostic log (the folders are counted only where the log cannot be
+// written, and once its last lines are in).
 
 #include <sys/types.h>
 
@@ -49,6 +50,8 @@ struct ManualPurgeState {
     std::optional<std::string> firstFailure;
     // Why what is left could not be removed, once it ended with files left.
     std::optional<std::string> refusal;
+    // Its last log lines are in and what it left is counted: nothing changes any more.
+    bool settled = false;
     bool operator==(const ManualPurgeState&) const = default;
 };
 

@@ -46,6 +46,11 @@ void PurgeProgress::count(std::size_t left, Clock::time_point at) {
     }
 }
 
+void PurgeProgress::countRemoved(std::size_t removed, Clock::time_point at) {
+    total_ = std::max(total_, removed);
+    count(total_ - removed, at);
+}
+
 void PurgeProgress::end(Clock::time_point at) {
     if (!endedAt_) {
         endedAt_ = at;

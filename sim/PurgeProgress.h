@@ -23,6 +23,8 @@ class PurgeProgress {
 
     // What is left at `at`. A count above the total raises the total: files came meanwhile.
     void count(std::size_t left, Clock::time_point at);
+    // How many were removed by `at`, where only that is known; more than the total raises it.
+    void countRemoved(std::size_t removed, Clock::time_point at);
     void end(Clock::time_point at);
 
     std::size_t total() const { return total_; }

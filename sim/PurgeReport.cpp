@@ -135,6 +135,12 @@ StatusLine manualPurgeLine(const ManualPurgeState& purge, MainRunLoop::Clock::ti
     if (!progress.ended()) {
         return line({kClearLabel, {"Clear Cache: " + describeProgress(progress, now)}}, 1);
     }
+    if (!purge.settled) {
+        return line({kClearLabel,
+                     {"Clear Cache returned; its log says it " + describeProgress(progress, now) +
+                      " so far"}},
+                    1);
+    }
     if (progress.left() == 0 && purge.failures == 0) {
         return line({kClearLabel, {"Clear Cache " + describeProgress(progress, now)}}, 2);
     }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -50,6 +51,66 @@ std::optional<std::size_t> countPurgeable(const std::string& mediaFolder) {
     }
     ::closedir(folder);
     return count;
+}
+
+std::optional<PurgeableNames> PurgeableNames::list(const std::string& mediaFolder) {
+    DIR* folder = ::opendir(mediaFolder.c_str());
+    if (folder == nullptr) {
+        return std::nullopt;
+    }
+    PurgeableNames names;
+    names.folder_ = mediaFolder;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (isPurgeable(entry->d_name)) {
+            names.starts_.push_back(names.names_.size());
+            names.names_.append(entry->d_name);
+            names.names_.push_back('\0');
+        }
+    }
+    ::closedir(folder);
+    return names;
+}
+
+std::optional<std::size_t> PurgeableNames::left() const {
+    const int folder = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return std::nullopt;
+    }
+    const auto there = [&](std::size_t index) {
+        struct stat status {};
+        return ::fstatat(folder, names_.c_str() + starts_[index], &status, AT_SYMLINK_NOFOLLOW) ==
+               0;
+    };
+    // The first name still there, as if every name before it is gone and every one after it is
+    // not.
+    std::size_t low = 0;
+    std::size_t high = starts_.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (there(middle)) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    // A few names on either side show whether it is so. The removals go on meanwhile, so the
+    // names after the first one there are looked at well beyond it: at 300,000 removals a
+    // second the looks are over before the removals get that far.
+    constexpr std::size_t kLooks = 16;
+    constexpr std::size_t kLeeway = 4096;
+    const std::size_t keptFrom = low + std::max(kLeeway, (starts_.size() - low) / 4);
+    bool inOrder = true;
+    for (std::size_t look = 0; look < kLooks && inOrder; ++look) {
+        const std::size_t gone = low * look / kLooks;
+        const std::size_t kept =
+            keptFrom + (starts_.size() - std::min(keptFrom, starts_.size())) * look / kLooks;
+        inOrder = (gone >= low || !there(gone)) && (kept >= starts_.size() || there(kept));
+    }
+    ::close(folder);
+    if (!inOrder) {
+        return std::nullopt;
+    }
+    return starts_.size() - low;
 }
 
 std::optional<std::string> removalRefusal(const std::string& mediaFolder) {

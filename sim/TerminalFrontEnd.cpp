@@ -101,7 +101,8 @@ std::string position(const ScrollRegion& region, int64_t offset) {
     const int64_t total = region.maximumOffset + region.area.height;
     const int64_t last = std::min(total, offset + region.area.height);
     if (region.maximumOffset == 0) {
-        return "all " + std::to_string(region.lines ? region.lines->lineCount() : 0) + " lines";
+        const int64_t lines = region.lines ? region.lines->lineCount() : 0;
+        return lines == 1 ? "1 line" : "all " + std::to_string(lines) + " lines";
     }
     return "lines " + std::to_string(offset + 1) + "-" + std::to_string(last) + " of " +
            std::to_string(total) + " (" + std::to_string(last * 100 / std::max<int64_t>(1, total)) +

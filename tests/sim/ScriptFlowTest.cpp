@@ -11,6 +11,7 @@
 #include "platform/foundation/HostProcess.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/sim/SimHarness.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -251,5 +252,65 @@ TEST_F(ScriptFlowTest, CancelLeavesTheCacheAsItWas) {
     EXPECT_EQ(run.output.find("You sure about it"), std::string::npos) << run.output;
     EXPECT_EQ(filetree::snapshot(base), before);
 }
+
+TEST_F(ScriptFlowTest, TapOnARowActsAsEnterDoes) {
+    // The "Max Cache Size" row opens its menu, whatever limit its button shows.
+    storeLimit(kLargestLimit);
+
+    SubprocessResult run = this->run(
+        "press 4 1.2\n"
+        "tap Max Cache Size\n"
+        "expect Select a Cache Limit\n"
+        "tap 314.6 MB\n"
+        "tap Max Cache Size\n"
+        "expect ✓ 314.6 MB\n");
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+}
+
+namespace {
+
+struct EmptyHomeCase {
+    std::string name;
+    // Made in the home before kelvane-sim starts.
+    std::vector<std::string> folders;
+    std::vector<std::string> lines;  // each a status line's start
+};
+
+class EmptyHomeTest : public ::testing::TestWithParam<EmptyHomeCase> {};
+
+}  // namespace
+
+// A home with nothing to measure says where the app looked, and that the purge has nothing to
+// clear.
+TEST_P(EmptyHomeTest, SaysWhereItLookedAndThatThereIsNothingToClear) {
+    TemporaryFolder home;
+    for (const std::string& folder : GetParam().folders) {
+        filetree::makeFolder(home / folder);
+    }
+    std::string script = "wait 0\n";
+    for (const std::string& line : GetParam().lines) {
+        script += "expect-status \"" + line + "\" 10\n";
+    }
+
+    SubprocessResult run = runSim({"--home", home.path()}, script + "screen 200 30\n");
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EmptyHomeTest,
+    ::testing::Values(
+        EmptyHomeCase{"NoDataFolder",
+                      {},
+                      {"Media   no telegram-data folder in Documents, Documents/AppGroup, "
+                       "Documents/appgroup, Documents/appGroup of the home; the app has no "
+                       "group.ph.telegra.Telegraph container",
+                       "Purge   found nothing to clear: there is no telegram-data folder"}},
+        EmptyHomeCase{"NoAccount",
+                      {"Documents/telegram-data"},
+                      {"Media   no account with a media folder in ",
+                       "Purge   found nothing to clear: there is no account with a media folder"}}),
+    CaseName());
 
 }  // namespace kelvane

@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                    80,
                    {"f", "Down", "Down", "Enter"},
                    "Debug Logs",
-                   {"/: search", "q: back", "all "},
+                   {"/: search", "q: back", "1 line"},
                    {"f: ", "q: quit"}}),
     CaseName());
 

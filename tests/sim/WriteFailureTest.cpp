@@ -23,6 +23,8 @@ struct WriteFailureCase {
     std::string setUp;
     // What kelvane-sim runs under ("setpriv …"), or nothing.
     std::string runAs;
+    // The start of the Purge line once the automatic purge has ended.
+    std::string purgeEnded;
     // The start and the end of status lines shown once a limit was picked and the cache
     // cleared.
     std::vector<std::pair<std::string, std::string>> lines;
@@ -44,19 +46,19 @@ TEST_P(WriteFailureTest, TheStatusLinesSayWhatCouldNotBeWritten) {
     const std::string home = sandbox / "home";
     filetree::makeFolder(home);
     // The limit is picked after the automatic purge has ended, and the cache cleared after that.
-    std::string script =
-        "expect-status \"Purge   c\" 10\n"
-        "press 4 1.2\n"
-        "tap 104.9 MB ▾\n"
-        "tap 209.7 MB\n"
-        "expect 209.7 MB ▾\n"
-        "tap Clear Cache\n"
-        "tap OK\n"
-        "expect-status \"Clear   Clear Cache \" 10\n"
-        "screen 200 40\n";
+    std::string script = "expect-status \"" + GetParam().purgeEnded +
+                         "\" 10\n"
+                         "press 4 1.2\n"
+                         "tap 104.9 MB ▾\n"
+                         "tap 209.7 MB\n"
+                         "expect 209.7 MB ▾\n"
+                         "tap Clear Cache\n"
+                         "tap OK\n"
+                         "expect-status \"Clear   Clear Cache\" 10\n";
     for (const auto& [start, end] : GetParam().lines) {
         script += "expect-status \"" + start + "\" 10\n";
     }
+    script += "screen 200 40\n";
     filetree::writeText(sandbox / "script", script);
 
     SubprocessResult run = runSubprocess(
@@ -85,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "' --make-demo \"$HOME_DIR\" >/dev/null; mount --bind \"$HOME_DIR\" "
                 "\"$HOME_DIR\"; mount -o remount,bind,ro \"$HOME_DIR\"",
             "",
+            "Purge   ended",
             {{"Saving  the limit 209.7 MB in use is not stored: "
               "Library/Preferences/ph.telegra.Telegraph.plist cannot be created (Read-only "
               "file system)",
@@ -104,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"$HOME_DIR/Documents\"; : >\"$HOME_DIR/Documents/zemryLogs.txt\"; "
                 "dd if=/dev/zero of=\"$HOME_DIR/filler\" bs=4k 2>/dev/null || true",
             "",
+            "Purge   cleared",
             {{"Saving  the limit 209.7 MB in use is not stored: "
               "Library/Preferences/ph.telegra.Telegraph.plist cannot be created (the disk is "
               "full)",
@@ -120,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "chmod 0755 \"$HOME_DIR/..\"; chown 0:0 "
                 "\"$HOME_DIR\"/Documents/telegram-data/account-2847150984731820123/postbox/media",
             "setpriv --reuid=65534 --regid=65534 --clear-groups",
+            "Purge   ended",
             {{"Purge   ended with files left in account-2847150984731820123: removed 0 of 276 "
               "files in ",
               "(Permission denied)"},
