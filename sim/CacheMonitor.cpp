@@ -388,9 +388,11 @@ std::chrono::milliseconds CacheMonitor::Round::run() {
     std::optional<CacheMeasurement> previous;
     std::optional<CacheMeasurement> first;
     bool walk = false;
+    bool awaitingAutomatic = false;
     {
         MutexLock lock(state_.mutex);
         logPath_ = state_.logPath;
+        awaitingAutomatic = state_.automaticDue && !(automatic_ && automatic_->progress.ended());
         previous = state_.latest;
         first = state_.first;
         // Events that come while the folders are walked are seen by the next round.
@@ -402,7 +404,8 @@ std::chrono::milliseconds CacheMonitor::Round::run() {
             (!purging && state_.mediaChanged && startedAt >= state_.walkEnded + state_.walkPause) ||
             startedAt >= previous->walkedAt + kLongestWithoutWalk;
     }
-    const bool working = work_.look(thread_);
+    // Background work is looked for from before the automatic purge is due until it ended.
+    const bool working = awaitingAutomatic && work_.look(thread_);
     CacheMeasurement measurement;
     if (walk) {
         measurement.walkedAt = startedAt;
