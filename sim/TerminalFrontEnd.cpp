@@ -145,6 +145,7 @@ int TerminalFrontEnd::run() {
         UIWindow& window = *app_.window();
 
         uint64_t measurements = status_.measurements();
+        bool searched = false;
         draw();
         while (!exitStatus_) {
             const Clock::time_point wake = nextChange(Clock::now());
@@ -193,12 +194,14 @@ int TerminalFrontEnd::run() {
                 measurements = status_.measurements();
                 changed = true;
             }
-            if (search_ && !exitStatus_) {
-                continueSearch();
-                changed = true;
-            }
-            if (!exitStatus_ && (changed || Clock::now() >= wake)) {
+            if (!exitStatus_ && (changed || searched || Clock::now() >= wake)) {
                 draw();
+            }
+            // A search goes on once what it has to say so far is on screen: "searching" shows
+            // at once, and the keys are read again between its steps.
+            searched = search_.has_value() && !exitStatus_;
+            if (searched) {
+                continueSearch();
             }
         }
         // While the signal handlers are still there: an interrupt now cannot leave the terminal
@@ -529,7 +532,6 @@ void TerminalFrontEnd::startSearch(std::string pattern, TextSearch::Direction di
     }
     search_.emplace(
         Search{TextSearch(std::move(pattern), direction, from), region->text, region->identity});
-    continueSearch();
 }
 
 void TerminalFrontEnd::continueSearch() {

@@ -6,12 +6,13 @@ namespace kelvane {
 
 namespace {
 
-// The bytes one piece searches: a few milliseconds of work.
-constexpr uint64_t kPiece = 4 << 20;
+// The bytes one piece searches: about a millisecond of work, so a step keeps to its time.
+constexpr uint64_t kPiece = 1 << 20;
 
+// Without a branch, so that a piece is lowered many bytes at a time.
 char lowered(char character) {
-    return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a')
-                                                : character;
+    const auto byte = static_cast<unsigned char>(character);
+    return static_cast<char>(byte + (static_cast<unsigned char>(byte - 'A') < 26 ? 32 : 0));
 }
 
 }  // namespace
