@@ -38,7 +38,7 @@ StandardErrorCapture::~StandardErrorCapture() {
     if (readEnd_ < 0) {
         return;
     }
-    takeLines();
+    drain();
     std::fflush(stderr);
     ::dup2(savedError_, STDERR_FILENO);
     ::close(savedError_);
@@ -46,27 +46,18 @@ StandardErrorCapture::~StandardErrorCapture() {
     std::fwrite(captured_.data(), 1, captured_.size(), stderr);
 }
 
-std::vector<std::string> StandardErrorCapture::takeLines() {
-    std::vector<std::string> lines;
+void StandardErrorCapture::drain() {
     if (readEnd_ < 0) {
-        return lines;
+        return;
     }
     char buffer[4096];
     ssize_t count = 0;
     while ((count = ::read(readEnd_, buffer, sizeof buffer)) > 0) {
-        const std::string_view chunk(buffer, static_cast<std::size_t>(count));
-        captured_ += chunk;
-        partial_ += chunk;
+        captured_.append(buffer, static_cast<std::size_t>(count));
     }
     if (captured_.size() > kKeptBytes) {
         captured_.erase(0, captured_.size() - kKeptBytes);
     }
-    std::size_t lineFeed = 0;
-    while ((lineFeed = partial_.find('\n')) != std::string::npos) {
-        lines.push_back(partial_.substr(0, lineFeed));
-        partial_.erase(0, lineFeed + 1);
-    }
-    return lines;
 }
 
 }  // namespace kelvane

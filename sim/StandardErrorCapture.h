@@ -1,11 +1,12 @@
 #pragma once
 
 // Keeps what the process writes to standard error off the terminal while the front end draws on
-// it: standard error goes into a pipe that the front end reads, showing the latest line, and
-// everything captured is written to the real standard error when the capture ends.
+// it: standard error goes into a pipe that the front end drains whenever it is readable (so a
+// writer never blocks on a full pipe), and everything captured is written to the real standard
+// error when the capture ends. None of it is shown: what the app and its toolkit write there is
+// for developers, and the status lines say what the user needs.
 
 #include <string>
-#include <vector>
 
 namespace kelvane {
 
@@ -16,8 +17,8 @@ class StandardErrorCapture {
     StandardErrorCapture(const StandardErrorCapture&) = delete;
     StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
 
-    // The complete lines written since the last call.
-    std::vector<std::string> takeLines();
+    // Reads what was written since the last call, to write it out at the end.
+    void drain();
     // The descriptor that becomes readable when something was written; -1 when nothing is
     // captured.
     int descriptor() const { return readEnd_; }
@@ -25,7 +26,6 @@ class StandardErrorCapture {
   private:
     int savedError_ = -1;
     int readEnd_ = -1;
-    std::string partial_;
     // What is written to the real standard error at the end; the latest part when it is long.
     std::string captured_;
 };

@@ -170,8 +170,7 @@ int TerminalFrontEnd::run() {
                         quit(128 + signal);
                     }
                 }
-                // Kept for standard error after the end: it is not the user's.
-                capture.takeLines();
+                capture.drain();
                 for (int key = getch(); key != ERR && !exitStatus_;) {
                     handleKey(key);
                     // A key typed ahead acts on the screen this one left, as it would have
