@@ -122,31 +122,31 @@ void PtySession::keepText(std::string_view bytes) {
     for (const char byte : bytes) {
         const auto value = static_cast<unsigned char>(byte);
         switch (escape_) {
-            case Escape::none:
+            case Escape::None:
                 if (value == 0x1B) {
-                    escape_ = Escape::start;
+                    escape_ = Escape::Start;
                 } else if (value >= 0x20 || value == '\n') {
                     text_.push_back(byte);
                 }
                 break;
-            case Escape::start:
-                escape_ = value == '['                   ? Escape::csi
-                          : value == ']'                 ? Escape::osc
-                          : value == '(' || value == ')' ? Escape::charset
-                                                         : Escape::none;
+            case Escape::Start:
+                escape_ = value == '['                   ? Escape::Csi
+                          : value == ']'                 ? Escape::Osc
+                          : value == '(' || value == ')' ? Escape::Charset
+                                                         : Escape::None;
                 break;
-            case Escape::csi:
+            case Escape::Csi:
                 if (value >= 0x40 && value <= 0x7E) {
-                    escape_ = Escape::none;
+                    escape_ = Escape::None;
                 }
                 break;
-            case Escape::osc:
+            case Escape::Osc:
                 if (value == 0x07 || value == 0x1B) {
-                    escape_ = Escape::none;
+                    escape_ = Escape::None;
                 }
                 break;
-            case Escape::charset:
-                escape_ = Escape::none;
+            case Escape::Charset:
+                escape_ = Escape::None;
                 break;
         }
     }

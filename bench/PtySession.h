@@ -60,7 +60,7 @@ class PtySession {
     pid_t child_ = -1;
     std::string text_;
     // Where the control sequence being read has got to.
-    enum class Escape { none, start, csi, osc, charset } escape_ = Escape::none;
+    enum class Escape { None, Start, Csi, Osc, Charset } escape_ = Escape::None;
 };
 
 }  // namespace kelvane

@@ -84,35 +84,35 @@ struct Level {
 };
 
 // What became of an entry that was to be removed with one call.
-enum class Attempt { removed, gone, fullFolder, failed };
+enum class Attempt { Removed, Gone, FullFolder, Failed };
 
 // Removes a file, link, special file or empty folder; tells a folder that holds something apart.
 // `error` is set when it fails.
 Attempt removeUnlessFullFolder(int folder, const char* name, int& error) {
     if (::unlinkat(folder, name, 0) == 0) {
-        return Attempt::removed;
+        return Attempt::Removed;
     }
     if (errno == ENOENT) {
-        return Attempt::gone;
+        return Attempt::Gone;
     }
     // Linux refuses to unlink a folder with EISDIR, BSD-derived kernels with EPERM, which also
     // stands for an entry that may not be removed at all: removing it as a folder tells which.
     if (errno != EISDIR && errno != EPERM) {
         error = errno;
-        return Attempt::failed;
+        return Attempt::Failed;
     }
     const int unlinkError = errno;
     if (::unlinkat(folder, name, AT_REMOVEDIR) == 0) {
-        return Attempt::removed;
+        return Attempt::Removed;
     }
     if (errno == ENOENT) {
-        return Attempt::gone;
+        return Attempt::Gone;
     }
     if (errno == ENOTEMPTY || errno == EEXIST) {
-        return Attempt::fullFolder;
+        return Attempt::FullFolder;
     }
     error = errno == ENOTDIR ? unlinkError : errno;
-    return Attempt::failed;
+    return Attempt::Failed;
 }
 
 // Empties the folder `name` of the folder open at `parent` and removes it.
@@ -186,13 +186,13 @@ class Removal {
             }
             int error = 0;
             switch (removeUnlessFullFolder(fd, name.c_str(), error)) {
-                case Attempt::removed:
-                case Attempt::gone:
+                case Attempt::Removed:
+                case Attempt::Gone:
                     break;
-                case Attempt::fullFolder:
+                case Attempt::FullFolder:
                     level.subfolders.add(name.view());
                     break;
-                case Attempt::failed:
+                case Attempt::Failed:
                     return failure(error, depth, name.view());
             }
         }
@@ -365,13 +365,13 @@ std::expected<void, RemovalFailure> removeEntry(int folder, EntryName name) {
     }
     int error = 0;
     switch (removeUnlessFullFolder(folder, name.c_str(), error)) {
-        case Attempt::removed:
+        case Attempt::Removed:
             return {};
-        case Attempt::gone:
+        case Attempt::Gone:
             return std::unexpected(RemovalFailure{ENOENT, std::string(name.view())});
-        case Attempt::failed:
+        case Attempt::Failed:
             return std::unexpected(RemovalFailure{error, std::string(name.view())});
-        case Attempt::fullFolder:
+        case Attempt::FullFolder:
             break;
     }
     // Running out of memory for the names of a wide folder's subfolders fails this removal alone.

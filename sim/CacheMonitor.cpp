@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "appdata/CacheLimitSetting.h"
+#include "appdata/DataFolderLayout.h"
 #include "platform/ThreadSafety.h"
 #include "platform/foundation/DefaultsPropertyList.h"
 #include "platform/foundation/NSStringPath.h"
@@ -62,16 +63,22 @@ std::vector<std::string> watchedFolders(const MediaTotals& totals) {
     if (totals.basePath) {
         folders.push_back(*totals.basePath);
         for (const AccountMedia& account : totals.accounts) {
-            const std::string postbox = *totals.basePath + "/" + account.account + "/postbox";
+            const std::string postbox = stringByAppendingPathComponent(
+                stringByAppendingPathComponent(*totals.basePath, account.account),
+                kPostboxFolderName);
             folders.push_back(postbox);
-            folders.push_back(postbox + "/media");
+            folders.push_back(stringByAppendingPathComponent(postbox, kMediaFolderName));
         }
     }
     return folders;
 }
 
 std::string mediaFolderOf(const MediaTotals& totals, const std::string& account) {
-    return totals.basePath.value_or("") + "/" + account + "/postbox/media";
+    return stringByAppendingPathComponent(
+        stringByAppendingPathComponent(
+            stringByAppendingPathComponent(totals.basePath.value_or(""), account),
+            kPostboxFolderName),
+        kMediaFolderName);
 }
 
 std::optional<std::string> writeProblem(const std::string& path) {

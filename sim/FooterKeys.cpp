@@ -30,28 +30,28 @@ std::vector<FooterKey> footerKeys(ScreenKind kind, bool busy) {
         return {{"clearing the cache: the screen waits for it", "clearing the cache", 1}, kQuit};
     }
     switch (kind) {
-        case ScreenKind::app:
+        case ScreenKind::App:
             return {{"f: hold four fingers (a second opens the settings)", "f: settings", 0},
                     {"F: keep them down", "F: keep down", 4},
                     kKeys,
                     kQuit};
-        case ScreenKind::table:
+        case ScreenKind::Table:
             return {{"↑↓: rows", "↑↓", 1},
                     {"→ Tab: the row's button", "→: button", 2},
                     {"Enter: open", "Enter", 1},
                     {"Esc: close", "Esc", 2},
                     kKeys,
                     kQuit};
-        case ScreenKind::text:
+        case ScreenKind::Text:
             return {{"Space b: page", "Space b", 2},   {"/: search", "/", 1},
                     {"n N: next, previous", "n N", 3}, {"g G: ends", "g G", 4},
                     {"q: back", "q: back", 0},         kKeys};
-        case ScreenKind::alert:
+        case ScreenKind::Alert:
             return {{"← →: actions", "← →", 2},
                     {"Enter: choose", "Enter", 1},
                     {"Esc: cancel", "Esc", 1},
                     kQuit};
-        case ScreenKind::menu:
+        case ScreenKind::Menu:
             return {{"↑↓ Home End: items", "↑↓", 2},
                     {"Enter: pick", "Enter", 1},
                     {"Esc: close", "Esc", 1},

@@ -47,7 +47,9 @@ MediaTotals measureMediaTotals(const HostProcessDescription& host) {
             continue;
         }
         const std::string media = stringByAppendingPathComponent(
-            stringByAppendingPathComponent(*totals.basePath, name), "postbox/media");
+            stringByAppendingPathComponent(stringByAppendingPathComponent(*totals.basePath, name),
+                                           kPostboxFolderName),
+            kMediaFolderName);
         auto entries = files->contentsOfDirectoryAtPath(media);
         if (!entries) {
             continue;

@@ -90,7 +90,7 @@ StatusLine automaticPurgeLine(const CacheMeasurement& first, const CacheMeasurem
         }
         return line({kPurgeLabel,
                      {when},
-                     {joined(names), Cut::end},
+                     {joined(names), Cut::End},
                      {(over.size() == 1 ? " is over " : " are over ") + limitText}},
                     kRank);
     }
@@ -106,7 +106,7 @@ StatusLine automaticPurgeLine(const CacheMeasurement& first, const CacheMeasurem
     if (!progress.ended()) {
         return line({kPurgeLabel,
                      {"clearing "},
-                     {names, Cut::end},
+                     {names, Cut::End},
                      {": " + describeProgress(progress, now)}},
                     kRunningRank);
     }
@@ -114,7 +114,7 @@ StatusLine automaticPurgeLine(const CacheMeasurement& first, const CacheMeasurem
         return line(
             {kPurgeLabel,
              {"ended with files left in "},
-             {names, Cut::end},
+             {names, Cut::End},
              {": " + describeProgress(progress, now) +
               (state->refusal ? " (" + *state->refusal + ")" : "; the tweak says nothing of why")}},
             kRunningRank);
@@ -126,7 +126,7 @@ StatusLine automaticPurgeLine(const CacheMeasurement& first, const CacheMeasurem
                           formatBytes(before ? before->purgeableBytes : 0));
     }
     return line(
-        {kPurgeLabel, {"cleared "}, {joined(cleared), Cut::end}, {" (over " + limitText + ")"}},
+        {kPurgeLabel, {"cleared "}, {joined(cleared), Cut::End}, {" (over " + limitText + ")"}},
         kRank);
 }
 
@@ -156,10 +156,10 @@ StatusLine manualPurgeLine(const ManualPurgeState& purge, MainRunLoop::Clock::ti
             parts.push_back({std::string(kFailedToDelete)});
             parts.push_back(
                 {failure.substr(kFailedToDelete.size(), reason - kFailedToDelete.size()),
-                 Cut::start});
+                 Cut::Start});
             parts.push_back({failure.substr(reason)});
         } else {
-            parts.push_back({failure, Cut::end});
+            parts.push_back({failure, Cut::End});
         }
     } else if (progress.left() > 0) {
         parts.push_back({purge.refusal ? " (" + *purge.refusal + ")"

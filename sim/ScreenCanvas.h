@@ -10,16 +10,16 @@
 namespace kelvane {
 
 enum class CellColour {
-    normal,
-    red,
-    blue,
+    Normal,
+    Red,
+    Blue,
 };
 
 struct CellStyle {
     bool bold = false;
     bool dim = false;
     bool reverse = false;
-    CellColour colour = CellColour::normal;
+    CellColour colour = CellColour::Normal;
     bool operator==(const CellStyle&) const = default;
 };
 

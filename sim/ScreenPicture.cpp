@@ -5,12 +5,12 @@
 namespace kelvane {
 
 const TapTarget* ScreenPicture::findTarget(std::string_view text) const {
-    enum class Match { whole, start, part };
-    for (const Match match : {Match::whole, Match::start, Match::part}) {
+    enum class Match { Whole, Start, Part };
+    for (const Match match : {Match::Whole, Match::Start, Match::Part}) {
         for (const TapTarget& target : targets | std::views::reverse) {
             for (const std::string& shown : target.texts) {
-                if (match == Match::whole   ? shown == text
-                    : match == Match::start ? shown.starts_with(text)
+                if (match == Match::Whole   ? shown == text
+                    : match == Match::Start ? shown.starts_with(text)
                                             : shown.find(text) != std::string::npos) {
                     return &target;
                 }

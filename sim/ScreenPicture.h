@@ -53,11 +53,11 @@ struct ScrollRegion {
 
 // What the topmost thing shown is, for the keys that work on it.
 enum class ScreenKind {
-    app,    // the app's own screen
-    table,  // a table of rows (the settings screen)
-    text,   // a text view (the log viewer)
-    alert,
-    menu,
+    App,    // the app's own screen
+    Table,  // a table of rows (the settings screen)
+    Text,   // a text view (the log viewer)
+    Alert,
+    Menu,
 };
 
 struct ScreenPicture {
@@ -81,7 +81,7 @@ struct ScreenPicture {
     const void* layer = nullptr;
     // Where the focus starts on this layer, when not on the first target: a menu's marked item.
     std::optional<std::size_t> preferredFocus;
-    ScreenKind kind = ScreenKind::app;
+    ScreenKind kind = ScreenKind::App;
     // The dimmed overlay of work under way covers the screen.
     bool busy = false;
     // A spinner turns: the picture changes by itself.

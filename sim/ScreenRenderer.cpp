@@ -25,8 +25,8 @@ constexpr CellStyle kPlain{};
 constexpr CellStyle kBold{.bold = true};
 constexpr CellStyle kFaint{.dim = true};
 constexpr CellStyle kBar{.bold = true, .reverse = true};
-constexpr CellStyle kTint{.colour = CellColour::blue};
-constexpr CellStyle kRed{.colour = CellColour::red};
+constexpr CellStyle kTint{.colour = CellColour::Blue};
+constexpr CellStyle kRed{.colour = CellColour::Red};
 
 CellStyle styleForTint(const std::string& tint) {
     return tint.starts_with("red") ? kRed : kPlain;
@@ -104,7 +104,7 @@ void ScreenRenderer::draw(const ScreenNode& node, const Context& context) {
     } else if (kind == "UITextView") {
         drawTextView(node, context);
     } else if (kind == "UITableView") {
-        picture_.kind = ScreenKind::table;
+        picture_.kind = ScreenKind::Table;
         Context inTable = context;
         inTable.table = objectOf<UITableView>(node);
         drawChildren(node, inTable);
@@ -122,7 +122,7 @@ void ScreenRenderer::drawChildren(const ScreenNode& node, const Context& context
 void ScreenRenderer::drawController(const ScreenNode& node, const Context& context) {
     // A controller's view is opaque and covers what lies below it.
     picture_.layer = identityOf(node);
-    picture_.kind = ScreenKind::app;
+    picture_.kind = ScreenKind::App;
     const CellRect rect = cellsOf(node, context).intersection(context.clip);
     cover(rect);
     canvas_.fill(rect, U' ', kPlain);
@@ -321,7 +321,7 @@ void ScreenRenderer::drawTextView(const ScreenNode& node, const Context& context
     if (rect.width < 2 || rect.height < 1) {
         return;
     }
-    picture_.kind = ScreenKind::text;
+    picture_.kind = ScreenKind::Text;
     // The view shares its text with the description: a long log is never copied.
     const std::shared_ptr<const std::string> body =
         node.body ? node.body : std::make_shared<const std::string>();
@@ -374,7 +374,7 @@ std::shared_ptr<const WrappedText> ScreenRenderer::wrappedText(
 
 void ScreenRenderer::drawAlert(const ScreenNode& node, const Context& context) {
     picture_.layer = identityOf(node);
-    picture_.kind = ScreenKind::alert;
+    picture_.kind = ScreenKind::Alert;
     const CellRect covered = cellsOf(node, context).intersection(context.clip);
     cover(covered);
     canvas_.shade(covered);
@@ -461,7 +461,7 @@ void ScreenRenderer::drawAlert(const ScreenNode& node, const Context& context) {
 
 void ScreenRenderer::drawMenu(const ScreenNode& node) {
     picture_.layer = identityOf(node);
-    picture_.kind = ScreenKind::menu;
+    picture_.kind = ScreenKind::Menu;
     // A tap anywhere but on an item only closes the menu.
     cover(area_);
     int inner = cellsIn(node.text);

@@ -195,19 +195,19 @@ std::expected<ScriptCommand, std::string> parseCommand(const std::string& line) 
         if (!wanted) {
             return std::unexpected(wanted.error());
         }
-        command.kind = Kind::wait;
+        command.kind = Kind::Wait;
         command.seconds = *wanted;
         return command;
     }
     if (name == "touch") {
         if (given.size() == 2 && given[0] == "down") {
             if (std::optional<std::size_t> count = fingers(given[1])) {
-                command.kind = Kind::touchDown;
+                command.kind = Kind::TouchDown;
                 command.fingers = *count;
                 return command;
             }
         } else if (given.size() == 1 && given[0] == "up") {
-            command.kind = Kind::touchUp;
+            command.kind = Kind::TouchUp;
             return command;
         }
         return std::unexpected("usage: touch down N (1 to 10 fingers), or touch up");
@@ -222,7 +222,7 @@ std::expected<ScriptCommand, std::string> parseCommand(const std::string& line) 
         if (!held) {
             return std::unexpected(held.error());
         }
-        command.kind = Kind::press;
+        command.kind = Kind::Press;
         command.fingers = *count;
         command.seconds = *held;
         return command;
@@ -232,14 +232,14 @@ std::expected<ScriptCommand, std::string> parseCommand(const std::string& line) 
         if (!argument) {
             return std::unexpected(argument.error());
         }
-        command.kind = name == "tap"             ? Kind::tap
-                       : name == "expect"        ? Kind::expect
-                       : name == "expect-status" ? Kind::expectStatus
-                                                 : Kind::expectLog;
+        command.kind = name == "tap"             ? Kind::Tap
+                       : name == "expect"        ? Kind::Expect
+                       : name == "expect-status" ? Kind::ExpectStatus
+                                                 : Kind::ExpectLog;
         command.text = argument->text;
         command.seconds = kDefaultExpectSeconds;
         std::string rest = argument->rest;
-        const bool waits = command.kind != Kind::tap;
+        const bool waits = command.kind != Kind::Tap;
         const std::string usage = name + " TEXT" + (waits ? " [SECONDS]" : "");
         if (waits && !argument->quoted) {
             // A last word that is a number is the time to wait, when some text comes before it.
@@ -257,7 +257,7 @@ std::expected<ScriptCommand, std::string> parseCommand(const std::string& line) 
             return std::unexpected("usage: " + usage);
         }
         if (!rest.empty()) {
-            if (command.kind == Kind::tap || !number(rest)) {
+            if (command.kind == Kind::Tap || !number(rest)) {
                 return std::unexpected("unexpected \"" + rest + "\" after the text");
             }
             auto wanted = seconds(rest, usage);
@@ -270,7 +270,7 @@ std::expected<ScriptCommand, std::string> parseCommand(const std::string& line) 
     }
     if (name == "screen") {
         if (given.empty()) {
-            command.kind = Kind::screen;
+            command.kind = Kind::Screen;
             return command;
         }
         const std::optional<int> columns = given.size() == 2 ? screenSide(given[0]) : std::nullopt;
@@ -279,18 +279,18 @@ std::expected<ScriptCommand, std::string> parseCommand(const std::string& line) 
             return std::unexpected("usage: screen [COLUMNS ROWS] (1 to " +
                                    std::to_string(kLargestScreen) + " each)");
         }
-        command.kind = Kind::screen;
+        command.kind = Kind::Screen;
         command.size = std::pair(*columns, *rows);
         return command;
     }
     if (name == "back") {
-        return noArguments(Kind::back);
+        return noArguments(Kind::Back);
     }
     if (name == "dismiss") {
-        return noArguments(Kind::dismiss);
+        return noArguments(Kind::Dismiss);
     }
     if (name == "quit") {
-        return noArguments(Kind::quit);
+        return noArguments(Kind::Quit);
     }
     return std::unexpected(unknownCommand(name));
 }

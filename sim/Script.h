@@ -18,21 +18,21 @@ namespace kelvane {
 
 struct ScriptCommand {
     enum class Kind {
-        wait,
-        touchDown,
-        touchUp,
-        press,
-        tap,
-        back,
-        dismiss,
-        screen,
-        expect,
-        expectStatus,
-        expectLog,
-        quit
+        Wait,
+        TouchDown,
+        TouchUp,
+        Press,
+        Tap,
+        Back,
+        Dismiss,
+        Screen,
+        Expect,
+        ExpectStatus,
+        ExpectLog,
+        Quit
     };
 
-    Kind kind = Kind::quit;
+    Kind kind = Kind::Quit;
     // The line of the script it came from, counted from 1.
     int line = 0;
     // The line as written, for messages.

@@ -44,7 +44,7 @@ const auto kTapPatience = millisecondsOf(kTapPatienceSeconds);
 
 int ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
     for (const ScriptCommand& command : commands) {
-        if (command.kind == ScriptCommand::Kind::quit) {
+        if (command.kind == ScriptCommand::Kind::Quit) {
             break;
         }
         if (!runCommand(command)) {
@@ -61,25 +61,25 @@ bool ScriptRunner::runCommand(const ScriptCommand& command) {
     UIWindow& window = *app_.window();
     using Kind = ScriptCommand::Kind;
     switch (command.kind) {
-        case Kind::wait:
+        case Kind::Wait:
             MainRunLoop::runFor(millisecondsOf(command.seconds));
             changed_ = true;
             return true;
-        case Kind::touchDown:
+        case Kind::TouchDown:
             fingers_.touchDown(window, command.fingers);
             changed_ = true;
             return true;
-        case Kind::touchUp:
+        case Kind::TouchUp:
             fingers_.liftAll(window);
             changed_ = true;
             return true;
-        case Kind::press:
+        case Kind::Press:
             fingers_.touchDown(window, command.fingers);
             MainRunLoop::runFor(millisecondsOf(command.seconds));
             fingers_.liftAll(window);
             changed_ = true;
             return true;
-        case Kind::tap: {
+        case Kind::Tap: {
             // Waits, like a person, until something showing the text can be tapped: an overlay
             // or an alert may still cover it.
             const auto deadline = MainRunLoop::Clock::now() + kTapPatience;
@@ -105,13 +105,13 @@ bool ScriptRunner::runCommand(const ScriptCommand& command) {
                 }
             }
         }
-        case Kind::back:
+        case Kind::Back:
             changed_ = true;
             return goBack(window) || fail(command, "there is no screen to go back to");
-        case Kind::dismiss:
+        case Kind::Dismiss:
             changed_ = true;
             return dismissTop(window) || fail(command, "nothing is shown that can be dismissed");
-        case Kind::screen: {
+        case Kind::Screen: {
             const auto [columns, rows] = command.size.value_or(std::pair(kColumns, kRows));
             const std::string text = picture(columns, rows).canvas.text();
             if (command.size) {
@@ -123,12 +123,12 @@ bool ScriptRunner::runCommand(const ScriptCommand& command) {
             std::fflush(stdout);
             return true;
         }
-        case Kind::expect:
+        case Kind::Expect:
             return await(
                 command,
                 [&] { return picture().window.text().find(command.text) != std::string::npos; },
                 "on screen");
-        case Kind::expectStatus:
+        case Kind::ExpectStatus:
             return await(
                 command,
                 [&] {
@@ -140,7 +140,7 @@ bool ScriptRunner::runCommand(const ScriptCommand& command) {
                     return false;
                 },
                 "in the status lines");
-        case Kind::expectLog: {
+        case Kind::ExpectLog: {
             if (!logPath_) {
                 return fail(command, "no loaded tweak keeps a log");
             }
@@ -148,7 +148,7 @@ bool ScriptRunner::runCommand(const ScriptCommand& command) {
             return await(
                 command, [&] { return search.found(); }, "in the log " + *logPath_);
         }
-        case Kind::quit:
+        case Kind::Quit:
             return true;
     }
     return true;

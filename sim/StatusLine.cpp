@@ -33,12 +33,12 @@ std::string StatusLine::fitted(int cells) const {
     }
     // The last names give way first: they say least.
     for (std::size_t i = order.size(); i-- > 0 && total > cells;) {
-        if (order[i].cut == StatusPart::Cut::never) {
+        if (order[i].cut == StatusPart::Cut::Never) {
             continue;
         }
         const int had = cellsIn(shown[i]);
         const int keep = std::max(std::min(had, kShortestName), had - (total - cells));
-        shown[i] = order[i].cut == StatusPart::Cut::end ? cutEnd(shown[i], keep)
+        shown[i] = order[i].cut == StatusPart::Cut::End ? cutEnd(shown[i], keep)
                                                         : cutStart(shown[i], keep);
         total -= had - cellsIn(shown[i]);
     }

@@ -12,12 +12,12 @@ namespace kelvane {
 
 struct StatusPart {
     enum class Cut {
-        never,  // a value: kept whole while a name can give way
-        end,    // a name: its start is kept
-        start,  // a path: its end is kept
+        Never,  // a value: kept whole while a name can give way
+        End,    // a name: its start is kept
+        Start,  // a path: its end is kept
     };
     std::string text;
-    Cut cut = Cut::never;
+    Cut cut = Cut::Never;
 };
 
 struct StatusLine {

@@ -81,7 +81,7 @@ std::vector<StatusLine> StatusReport::lines(MainRunLoop::Clock::time_point now) 
         lines.push_back(
             line({{"Saving  the limit " + formatBytes(effectiveCacheLimit(latest->storedLimit)) +
                    " in use is not stored: "},
-                  {preferencesFile(host_), Cut::start},
+                  {preferencesFile(host_), Cut::Start},
                   {" " + *latest->settingsProblem}},
                  0));
     }
@@ -91,10 +91,10 @@ std::vector<StatusLine> StatusReport::lines(MainRunLoop::Clock::time_point now) 
         const MediaTotals& totals = latest->totals;
         if (!totals.basePath) {
             lines.push_back(line(
-                {{"Media   no telegram-data folder in "}, {placesLookedIn(host_), Cut::end}}, 1));
+                {{"Media   no telegram-data folder in "}, {placesLookedIn(host_), Cut::End}}, 1));
         } else if (totals.accounts.empty()) {
             lines.push_back(line(
-                {{"Media   no account with a media folder in "}, {*totals.basePath, Cut::start}},
+                {{"Media   no account with a media folder in "}, {*totals.basePath, Cut::Start}},
                 1));
         }
         for (std::size_t i = 0; i < totals.accounts.size(); ++i) {
@@ -110,11 +110,11 @@ std::vector<StatusLine> StatusReport::lines(MainRunLoop::Clock::time_point now) 
             const std::string size = formatBytes(account.totalBytes);
             const std::string entries = std::to_string(account.entries);
             StatusLine shown = line({{label},
-                                     {account.account, Cut::end},
+                                     {account.account, Cut::End},
                                      {"  " + size + " in " + entries + " entries"}},
                                     i == 0 ? 1 : 4);
             shown.valuesFirst = {{label + size + ", " + entries + " entries  "},
-                                 {account.account, Cut::end}};
+                                 {account.account, Cut::End}};
             lines.push_back(std::move(shown));
         }
         std::string age = kIndent + describeAge(now - latest->currentAt);
@@ -140,10 +140,10 @@ std::vector<StatusLine> StatusReport::lines(MainRunLoop::Clock::time_point now) 
     }
     if (latest && latest->logProblem) {
         lines.push_back(line(
-            {{"Log     " + *latest->logProblem + ": "}, {logPath_.value_or(""), Cut::start}}, 0));
+            {{"Log     " + *latest->logProblem + ": "}, {logPath_.value_or(""), Cut::Start}}, 0));
     } else {
         lines.push_back(line(
-            {{"Log     "}, {logPath_.value_or("none: no loaded tweak keeps one"), Cut::start}}, 5));
+            {{"Log     "}, {logPath_.value_or("none: no loaded tweak keeps one"), Cut::Start}}, 5));
     }
     std::string tweaks;
     for (const std::string& name : tweaks_.names) {
@@ -154,7 +154,7 @@ std::vector<StatusLine> StatusReport::lines(MainRunLoop::Clock::time_point now) 
                               {tweaks.empty() ? "none loaded: no filter in " + tweaks_.folder +
                                                     " names " + host_.bundleIdentifier.value_or("")
                                               : tweaks,
-                               Cut::end}},
+                               Cut::End}},
                              6));
     } else {
         const std::string more = tweaks_.problems.size() > 1
@@ -162,11 +162,11 @@ std::vector<StatusLine> StatusReport::lines(MainRunLoop::Clock::time_point now) 
                                            " more on standard error)"
                                      : "";
         lines.push_back(line({{"Tweaks  " + (tweaks.empty() ? "none loaded" : tweaks) + "; "},
-                              {tweaks_.problems.front(), Cut::end},
+                              {tweaks_.problems.front(), Cut::End},
                               {more}},
                              tweaks.empty() ? 1 : 5));
     }
-    lines.push_back(line({{"Home    "}, {host_.homeFolder.value_or(""), Cut::start}}, 7));
+    lines.push_back(line({{"Home    "}, {host_.homeFolder.value_or(""), Cut::Start}}, 7));
     return lines;
 }
 

@@ -76,11 +76,11 @@ short pairOf(const CellStyle& style, bool colours) {
         return 0;
     }
     switch (style.colour) {
-        case CellColour::red:
+        case CellColour::Red:
             return kRedPair;
-        case CellColour::blue:
+        case CellColour::Blue:
             return kBluePair;
-        case CellColour::normal:
+        case CellColour::Normal:
             break;
     }
     return 0;
@@ -300,9 +300,9 @@ void TerminalFrontEnd::handleKey(int key) {
         say("search stopped");
         return;
     }
-    const ScreenKind kind = picture_ ? picture_->kind : ScreenKind::app;
-    if ((kind == ScreenKind::text && handleTextKey(key)) ||
-        (kind == ScreenKind::menu && handleMenuKey(key))) {
+    const ScreenKind kind = picture_ ? picture_->kind : ScreenKind::App;
+    if ((kind == ScreenKind::Text && handleTextKey(key)) ||
+        (kind == ScreenKind::Menu && handleMenuKey(key))) {
         return;
     }
     UIWindow& window = *app_.window();
@@ -419,8 +419,8 @@ bool TerminalFrontEnd::handleTextKey(int key) {
             if (lastPattern_.empty()) {
                 say("no search yet: / searches");
             } else {
-                startSearch(lastPattern_, key == 'n' ? TextSearch::Direction::forward
-                                                     : TextSearch::Direction::backward);
+                startSearch(lastPattern_, key == 'n' ? TextSearch::Direction::Forward
+                                                     : TextSearch::Direction::Backward);
             }
             return true;
         case 'q':
@@ -469,7 +469,7 @@ void TerminalFrontEnd::handlePromptKey(int key) {
             std::string pattern = typed.empty() ? lastPattern_ : typed;
             prompt_.reset();
             if (!pattern.empty()) {
-                startSearch(std::move(pattern), TextSearch::Direction::forward);
+                startSearch(std::move(pattern), TextSearch::Direction::Forward);
             }
             return;
         }
@@ -521,7 +521,7 @@ void TerminalFrontEnd::startSearch(std::string pattern, TextSearch::Direction di
     const std::optional<RenderState::TextMatch>& match = screen_.state().textMatch;
     const bool fromMatch = match && match->identity == region->identity;
     uint64_t from = 0;
-    if (direction == TextSearch::Direction::forward) {
+    if (direction == TextSearch::Direction::Forward) {
         // A pager searches from the second line shown, or on from the match shown.
         from = fromMatch                              ? match->start + 1
                : top + 1 < region->lines->lineCount() ? region->lines->lineStart(text, top + 1)
@@ -537,12 +537,12 @@ void TerminalFrontEnd::continueSearch() {
     const std::string_view text = *search_->text;
     TextSearch& search = search_->search;
     switch (search.step(text, kSearchStep)) {
-        case TextSearch::Result::searching:
+        case TextSearch::Result::Searching:
             return;
-        case TextSearch::Result::notFound:
+        case TextSearch::Result::NotFound:
             say("not found: " + search.pattern());
             break;
-        case TextSearch::Result::found: {
+        case TextSearch::Result::Found: {
             screen_.state().textMatch = RenderState::TextMatch{
                 search_->identity, search.matchStart(), search.pattern().size()};
             // The match's line goes to the top, as far as the text scrolls.
@@ -554,7 +554,7 @@ void TerminalFrontEnd::continueSearch() {
                 }
             }
             if (search.wrapped()) {
-                say(search.direction() == TextSearch::Direction::forward
+                say(search.direction() == TextSearch::Direction::Forward
                         ? "search went on from the start"
                         : "search went on from the end");
             } else {
@@ -680,8 +680,8 @@ std::string TerminalFrontEnd::footer(Clock::time_point now) const {
         return fitFooter(helpFooterKeys(), columns);
     }
     std::vector<FooterKey> keys =
-        footerKeys(picture_ ? picture_->kind : ScreenKind::app, picture_ && picture_->busy);
-    if (picture_ && picture_->kind == ScreenKind::text) {
+        footerKeys(picture_ ? picture_->kind : ScreenKind::App, picture_ && picture_->busy);
+    if (picture_ && picture_->kind == ScreenKind::Text) {
         for (const ScrollRegion& region : picture_->scrollRegions) {
             if (region.lines != nullptr) {
                 const auto offset = screen_.state().scrollOffsets.find(region.identity);

@@ -26,7 +26,7 @@ TextSearch::TextSearch(std::string pattern, Direction direction, uint64_t from)
 
 TextSearch::Result TextSearch::step(std::string_view text, Clock::duration budget) {
     if (pattern_.empty() || pattern_.size() > text.size()) {
-        return Result::notFound;
+        return Result::NotFound;
     }
     if (!started_) {
         // Forward: from `from` to the last place a match fits, then from the start; backward:
@@ -35,26 +35,26 @@ TextSearch::Result TextSearch::step(std::string_view text, Clock::duration budge
         const uint64_t from = std::min(from_, starts);
         const Range before{0, from};
         const Range after{from, starts};
-        ranges_[0] = direction_ == Direction::forward ? after : before;
-        ranges_[1] = direction_ == Direction::forward ? before : after;
-        cursor_ = direction_ == Direction::forward ? ranges_[0].begin : ranges_[0].end;
+        ranges_[0] = direction_ == Direction::Forward ? after : before;
+        ranges_[1] = direction_ == Direction::Forward ? before : after;
+        cursor_ = direction_ == Direction::Forward ? ranges_[0].begin : ranges_[0].end;
         started_ = true;
     }
     const Clock::time_point until = Clock::now() + budget;
     while (!done_) {
         if (searchPiece(text)) {
-            return Result::found;
+            return Result::Found;
         }
         if (!done_ && Clock::now() >= until) {
-            return Result::searching;
+            return Result::Searching;
         }
     }
-    return Result::notFound;
+    return Result::NotFound;
 }
 
 bool TextSearch::searchPiece(std::string_view text) {
     const Range& range = ranges_[range_];
-    const bool forward = direction_ == Direction::forward;
+    const bool forward = direction_ == Direction::Forward;
     // The match starts of this piece: [first, last).
     const uint64_t first =
         forward ? cursor_ : std::max(range.begin, cursor_ - std::min(cursor_, kPiece));

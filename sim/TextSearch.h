@@ -17,8 +17,8 @@ namespace kelvane {
 class TextSearch {
   public:
     using Clock = std::chrono::steady_clock;
-    enum class Direction { forward, backward };
-    enum class Result { searching, found, notFound };
+    enum class Direction { Forward, Backward };
+    enum class Result { Searching, Found, NotFound };
 
     // Looks for `pattern` from the byte at `from` (forward: a match starting there or later;
     // backward: one starting before it).

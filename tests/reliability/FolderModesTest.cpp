@@ -31,7 +31,7 @@ namespace kelvane {
 namespace {
 
 // The folder whose mode changes; the same folder of each account for all but the base path.
-enum class Place { base, account, postbox, media };
+enum class Place { Base, Account, Postbox, Media };
 
 struct ModeCase {
     const char* name;
@@ -55,50 +55,50 @@ const std::string kDeleted = "Deleted: {media}/telegram-cloud-document-1";
 
 const ModeCase kCases[] = {
     {"BasePathReadOnly",
-     Place::base,
+     Place::Base,
      0444,
      {kSkipPostbox},
      false,
      CacheSizeReport::noAccountMeasured(),
      {kSkipPostbox}},
-    {"BasePathSearchOnly", Place::base, 0111, {}, false, CacheSizeReport::baseUnreadable(), {}},
+    {"BasePathSearchOnly", Place::Base, 0111, {}, false, CacheSizeReport::baseUnreadable(), {}},
     {"AccountReadOnly",
-     Place::account,
+     Place::Account,
      0444,
      {kSkipPostbox},
      false,
      CacheSizeReport::noAccountMeasured(),
      {kSkipPostbox}},
     {"AccountSearchOnly",
-     Place::account,
+     Place::Account,
      0111,
      {},
      true,
      CacheSizeReport::measured(10),
      {kDeleted}},
     {"AccountClosed",
-     Place::account,
+     Place::Account,
      0000,
      {kSkipPostbox},
      false,
      CacheSizeReport::noAccountMeasured(),
      {kSkipPostbox}},
     {"PostboxReadOnly",
-     Place::postbox,
+     Place::Postbox,
      0444,
      {kSkipMedia},
      false,
      CacheSizeReport::noAccountMeasured(),
      {kSkipMedia}},
     {"PostboxSearchOnly",
-     Place::postbox,
+     Place::Postbox,
      0111,
      {},
      true,
      CacheSizeReport::measured(10),
      {kDeleted}},
     {"MediaReadOnly",
-     Place::media,
+     Place::Media,
      0444,
      {"Failed to get file attributes: Could not read the attributes of "
       "\u201C{media}/telegram-cloud-document-1\u201D: Permission denied."},
@@ -107,14 +107,14 @@ const ModeCase kCases[] = {
      {"Failed to delete {media}/telegram-cloud-document-1: Could not remove "
       "\u201C{media}/telegram-cloud-document-1\u201D: Permission denied."}},
     {"MediaSearchOnly",
-     Place::media,
+     Place::Media,
      0111,
      {kUnlistedMedia},
      false,
      CacheSizeReport::noAccountMeasured(),
      {kUnlistedMedia}},
     {"MediaClosed",
-     Place::media,
+     Place::Media,
      0000,
      {kUnlistedMedia},
      false,
@@ -161,17 +161,17 @@ class FolderModesTest : public LogSandboxTest, public ::testing::WithParamInterf
     }
 
     std::vector<std::string> changedFolders() const {
-        if (GetParam().place == Place::base) {
+        if (GetParam().place == Place::Base) {
             return {data.basePath()};
         }
         std::vector<std::string> folders;
         for (const std::string& account : accounts_) {
             const std::string folder = data.accountFolder(account);
             switch (GetParam().place) {
-                case Place::account:
+                case Place::Account:
                     folders.push_back(folder);
                     break;
-                case Place::postbox:
+                case Place::Postbox:
                     folders.push_back(folder + "/postbox");
                     break;
                 default:

@@ -82,7 +82,7 @@ class Generator {
 
     Tree run() {
         tree_.unprivilegedHost = powers_.root && random_.percent(50);
-        add("Documents", Kind::folder);
+        add("Documents", Kind::Folder);
         addSentinels();
         addDataFolder();
         return std::move(tree_);
@@ -94,7 +94,7 @@ class Generator {
         entry.path = path;
         entry.kind = kind;
         tree_.entries.push_back(std::move(entry));
-        if (kind == Kind::folder) {
+        if (kind == Kind::Folder) {
             folders_.push_back(path);
         }
         return tree_.entries.back();
@@ -104,15 +104,15 @@ class Generator {
     // to the media, which decide what a walk can reach, get permission bits more often.
     void harden(Entry& entry, unsigned chance, unsigned modeChance = 0) {
         modeChance = std::max(chance, modeChance);
-        if (entry.kind == Kind::folder && random_.percent(modeChance)) {
+        if (entry.kind == Kind::Folder && random_.percent(modeChance)) {
             entry.mode = kFolderModes[random_.below(std::size(kFolderModes))];
-        } else if (entry.kind == Kind::file && random_.percent(modeChance)) {
+        } else if (entry.kind == Kind::File && random_.percent(modeChance)) {
             entry.mode = kFileModes[random_.below(std::size(kFileModes))];
         }
         if (!powers_.root) {
             return;
         }
-        if ((entry.kind == Kind::file || entry.kind == Kind::folder) &&
+        if ((entry.kind == Kind::File || entry.kind == Kind::Folder) &&
             random_.percent(chance / 2)) {
             entry.immutable = true;
         }
@@ -142,19 +142,19 @@ class Generator {
     }
 
     void addSentinels() {
-        add("outside", Kind::folder);
+        add("outside", Kind::Folder);
         const char* names[] = {"telegram-cloud-document-outside", "notes.txt",
                                "telegram-cloud-photo-size-1", "kept"};
         for (const char* name : names) {
             addSentinel("outside/" + std::string(name));
         }
-        add("outside/telegram-cloud-document-folder", Kind::folder);
+        add("outside/telegram-cloud-document-folder", Kind::Folder);
         addSentinel("outside/telegram-cloud-document-folder/telegram-cloud-document-inner");
         addSentinel("Documents/telegram-cloud-document-beside-the-data");
     }
 
     void addSentinel(const std::string& path) {
-        Entry& entry = add(path, Kind::file);
+        Entry& entry = add(path, Kind::File);
         entry.sentinel = true;
         for (std::size_t length = 1 + random_.below(64); length > 0; --length) {
             entry.text.push_back(static_cast<char>(random_.below(256)));
@@ -171,37 +171,37 @@ class Generator {
             addBase(first);
         } else if (place < 72) {
             const std::string middle = random_.pick({"AppGroup", "appgroup", "appGroup"});
-            add("Documents/" + middle, Kind::folder);
+            add("Documents/" + middle, Kind::Folder);
             addBase("Documents/" + middle + "/telegram-data");
         } else if (place < 77) {
             // No data folder at all; maybe a folder where one of the others could be.
             if (random_.percent(50)) {
-                add("Documents/AppGroup", Kind::folder);
+                add("Documents/AppGroup", Kind::Folder);
             }
         } else if (place < 81) {
-            add(first, Kind::file).size = random_.below(1000);
+            add(first, Kind::File).size = random_.below(1000);
         } else if (place < 87) {
-            add("elsewhere", Kind::folder);
+            add("elsewhere", Kind::Folder);
             addBase("elsewhere/data");
-            add(first, Kind::link).target =
+            add(first, Kind::Link).target =
                 random_.percent(50) ? "~/elsewhere/data" : "../elsewhere/data";
         } else if (place < 91) {
-            add(first, Kind::link).target = "~/missing-data";
+            add(first, Kind::Link).target = "~/missing-data";
             if (random_.percent(50)) {
-                add("Documents/appgroup", Kind::folder);
+                add("Documents/appgroup", Kind::Folder);
                 addBase("Documents/appgroup/telegram-data");
             }
         } else if (place < 95) {
-            add(first, Kind::fifo);
+            add(first, Kind::Fifo);
         } else if (place < 97) {
-            add(first, Kind::socket);
+            add(first, Kind::Socket);
         } else {
-            add(first, Kind::link).target = "telegram-data";  // a loop
+            add(first, Kind::Link).target = "telegram-data";  // a loop
         }
     }
 
     void addBase(const std::string& base) {
-        Entry& folder = add(base, Kind::folder);
+        Entry& folder = add(base, Kind::Folder);
         harden(folder, 6, 25);
         const std::size_t accounts = random_.percent(5) ? 0 : 1 + random_.below(5);
         for (std::size_t index = 0; index < accounts; ++index) {
@@ -214,14 +214,14 @@ class Generator {
         if (random_.percent(40)) {
             const std::string name =
                 random_.pick({"Account-9", "account", "xaccount-1", ".account"});
-            add(base + "/" + name, Kind::folder);
-            add(base + "/" + name + "/postbox", Kind::folder);
-            add(base + "/" + name + "/postbox/media", Kind::folder);
-            add(base + "/" + name + "/postbox/media/telegram-cloud-document-1", Kind::file).size =
+            add(base + "/" + name, Kind::Folder);
+            add(base + "/" + name + "/postbox", Kind::Folder);
+            add(base + "/" + name + "/postbox/media", Kind::Folder);
+            add(base + "/" + name + "/postbox/media/telegram-cloud-document-1", Kind::File).size =
                 200'000'000;
         }
         if (random_.percent(30)) {
-            add(base + "/accounts.db", Kind::file).size = 4096;
+            add(base + "/accounts.db", Kind::File).size = 4096;
         }
     }
 
@@ -229,53 +229,53 @@ class Generator {
         const std::string account = base + "/" + name;
         const std::size_t kind = random_.below(100);
         if (kind < 80) {
-            harden(add(account, Kind::folder), 6, 15);
+            harden(add(account, Kind::Folder), 6, 15);
             addPostbox(account);
         } else if (kind < 85) {
-            add(account, Kind::file).size = random_.below(100);
+            add(account, Kind::File).size = random_.below(100);
         } else if (kind < 90) {
             const std::string elsewhere = "elsewhere/account-" + std::to_string(elsewhereCount_++);
             addElsewhere(elsewhere);
             addPostbox(elsewhere);
-            add(account, Kind::link).target = "~/" + elsewhere;
+            add(account, Kind::Link).target = "~/" + elsewhere;
         } else if (kind < 93 && !accounts_.empty()) {
-            add(account, Kind::link).target = "~/" + accounts_[random_.below(accounts_.size())];
+            add(account, Kind::Link).target = "~/" + accounts_[random_.below(accounts_.size())];
         } else if (kind < 96) {
-            add(account, Kind::link).target = "~/missing-account";
+            add(account, Kind::Link).target = "~/missing-account";
         } else {
-            add(account, Kind::link).target = name;  // a loop
+            add(account, Kind::Link).target = name;  // a loop
         }
         accounts_.push_back(account);
     }
 
     void addElsewhere(const std::string& path) {
         if (std::find(folders_.begin(), folders_.end(), "elsewhere") == folders_.end()) {
-            add("elsewhere", Kind::folder);
+            add("elsewhere", Kind::Folder);
         }
-        add(path, Kind::folder);
+        add(path, Kind::Folder);
     }
 
     void addPostbox(const std::string& account) {
         const std::string postbox = account + "/postbox";
         const std::size_t kind = random_.below(100);
         if (kind < 78) {
-            harden(add(postbox, Kind::folder), 6, 15);
+            harden(add(postbox, Kind::Folder), 6, 15);
             addMedia(postbox);
         } else if (kind < 83) {
             return;
         } else if (kind < 87) {
-            add(postbox, Kind::file);
+            add(postbox, Kind::File);
         } else if (kind < 91) {
             const std::string elsewhere = "elsewhere/postbox-" + std::to_string(elsewhereCount_++);
             addElsewhere(elsewhere);
             addMedia(elsewhere);
-            add(postbox, Kind::link).target = "~/" + elsewhere;
+            add(postbox, Kind::Link).target = "~/" + elsewhere;
         } else if (kind < 94) {
-            add(postbox, Kind::fifo);
+            add(postbox, Kind::Fifo);
         } else if (kind < 97) {
-            add(postbox, Kind::link).target = "~/missing-postbox";
+            add(postbox, Kind::Link).target = "~/missing-postbox";
         } else {
-            add(postbox, Kind::socket);
+            add(postbox, Kind::Socket);
         }
     }
 
@@ -283,29 +283,29 @@ class Generator {
         const std::string media = postbox + "/media";
         const std::size_t kind = random_.below(100);
         if (kind < 76) {
-            harden(add(media, Kind::folder), 6, 20);
+            harden(add(media, Kind::Folder), 6, 20);
             addMediaEntries(media);
         } else if (kind < 80) {
             return;
         } else if (kind < 84) {
-            add(media, Kind::file).size = 150'000'000;
+            add(media, Kind::File).size = 150'000'000;
         } else if (kind < 88) {
             const std::string elsewhere = "elsewhere/media-" + std::to_string(elsewhereCount_++);
             addElsewhere(elsewhere);
             addMediaEntries(elsewhere);
-            add(media, Kind::link).target = "~/" + elsewhere;
+            add(media, Kind::Link).target = "~/" + elsewhere;
         } else if (kind < 90 && !mediaFolders_.empty()) {
             // Two accounts share one media folder: the second sees what the first left.
-            add(media, Kind::link).target =
+            add(media, Kind::Link).target =
                 "~/" + mediaFolders_[random_.below(mediaFolders_.size())];
         } else if (kind < 93) {
-            add(media, Kind::fifo);
+            add(media, Kind::Fifo);
         } else if (kind < 96) {
-            add(media, Kind::socket);
+            add(media, Kind::Socket);
         } else if (kind < 98) {
-            add(media, Kind::link).target = "~/missing-media";
+            add(media, Kind::Link).target = "~/missing-media";
         } else {
-            add(media, Kind::link).target = "media";  // a loop
+            add(media, Kind::Link).target = "media";  // a loop
         }
     }
 
@@ -313,7 +313,7 @@ class Generator {
         mediaFolders_.push_back(media);
         // Over the default limit of 100 MiB now and then, whatever else the folder holds.
         if (random_.percent(45)) {
-            add(media + "/ballast", Kind::file).size = 100'000'000 + random_.below(60'000'000);
+            add(media + "/ballast", Kind::File).size = 100'000'000 + random_.below(60'000'000);
         }
         // Enough purgeable names, now and then, that the removals are logged in chunks.
         const std::size_t count =
@@ -327,17 +327,17 @@ class Generator {
     void addMediaEntry(const std::string& path, bool plain) {
         const std::size_t kind = plain ? 0 : random_.below(100);
         if (kind < 55) {
-            Entry& file = add(path, Kind::file);
+            Entry& file = add(path, Kind::File);
             file.size =
                 random_.percent(75) ? random_.below(5000) : 5'000'000 + random_.below(55'000'000);
             harden(file, plain ? 1 : 8);
         } else if (kind < 70) {
-            harden(add(path, Kind::folder), 8);
+            harden(add(path, Kind::Folder), 8);
             addFolderContents(path, 1 + static_cast<int>(random_.below(3)));
         } else if (kind < 80) {
-            add(path, Kind::link).target = linkTarget(path);
+            add(path, Kind::Link).target = linkTarget(path);
         } else if (kind < 85) {
-            add(path, Kind::fifo);
+            add(path, Kind::Fifo);
         } else if (kind < 90) {
             addSocket(path);
         } else if (kind < 95) {
@@ -352,7 +352,7 @@ class Generator {
         add(name.size() <= kLongestSocketName ? path
                                               : path.substr(0, path.size() - name.size()) +
                                                     "socket-" + std::to_string(socketCount_++),
-            Kind::socket);
+            Kind::Socket);
     }
 
     // Links to what lies outside the data folder, to other folders of the tree, to nothing, and
@@ -395,20 +395,20 @@ class Generator {
                 std::to_string(index) + oddEnding();
             const std::size_t kind = random_.below(100);
             if (kind < 50) {
-                Entry& file = add(path, Kind::file);
+                Entry& file = add(path, Kind::File);
                 file.size = random_.below(3000);
                 harden(file, 10);
             } else if (kind < 72 && depth > 0) {
-                harden(add(path, Kind::folder), 10);
+                harden(add(path, Kind::Folder), 10);
                 addFolderContents(path, depth - 1);
             } else if (kind < 86) {
-                add(path, Kind::link).target = linkTarget(path);
+                add(path, Kind::Link).target = linkTarget(path);
             } else if (kind < 91) {
-                add(path, Kind::fifo);
+                add(path, Kind::Fifo);
             } else if (kind < 95) {
                 addSocket(path);
             } else {
-                harden(add(path, Kind::folder), 10);
+                harden(add(path, Kind::Folder), 10);
             }
         }
     }
@@ -421,12 +421,12 @@ class Generator {
         const std::size_t unremovable =
             powers_.root && random_.percent(35) ? random_.below(levels + 1) : levels + 2;
         std::string folder = path;
-        add(folder, Kind::folder);
+        add(folder, Kind::Folder);
         for (std::size_t level = 0; level < levels; ++level) {
             folder += "/" + (longNames ? std::string(200, 'd') : std::string("d"));
-            add(folder, Kind::folder).immutable = level == unremovable;
+            add(folder, Kind::Folder).immutable = level == unremovable;
         }
-        add(folder + "/leaf", Kind::file).immutable = unremovable == levels;
+        add(folder + "/leaf", Kind::File).immutable = unremovable == levels;
     }
 
     // Many folders side by side, each holding a file, and files between them.
@@ -434,14 +434,14 @@ class Generator {
         const std::size_t width = 20 + random_.below(300);
         const std::size_t unremovable =
             powers_.root && random_.percent(35) ? random_.below(width) : width;
-        add(path, Kind::folder);
+        add(path, Kind::Folder);
         for (std::size_t index = 0; index < width; ++index) {
             const std::string child = path + "/w" + std::to_string(index);
             if (random_.percent(60)) {
-                add(child, Kind::file).immutable = index == unremovable;
+                add(child, Kind::File).immutable = index == unremovable;
             } else {
-                add(child, Kind::folder);
-                add(child + "/leaf", Kind::file).immutable = index == unremovable;
+                add(child, Kind::Folder);
+                add(child + "/leaf", Kind::File).immutable = index == unremovable;
             }
         }
     }
@@ -520,9 +520,9 @@ std::string nameOf(const std::string& path) {
 int makeEntry(int folder, const Entry& entry, const std::string& home) {
     const std::string name = nameOf(entry.path);
     switch (entry.kind) {
-        case Kind::folder:
+        case Kind::Folder:
             return ::mkdirat(folder, name.c_str(), 0755);
-        case Kind::file: {
+        case Kind::File: {
             const int file =
                 ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (file < 0) {
@@ -535,16 +535,16 @@ int makeEntry(int folder, const Entry& entry, const std::string& home) {
             ::close(file);
             return written ? 0 : -1;
         }
-        case Kind::link: {
+        case Kind::Link: {
             std::string target = entry.target;
             if (target.starts_with("~")) {
                 target.replace(0, 1, home);
             }
             return ::symlinkat(target.c_str(), folder, name.c_str());
         }
-        case Kind::fifo:
+        case Kind::Fifo:
             return ::mkfifoat(folder, name.c_str(), 0644);
-        case Kind::socket: {
+        case Kind::Socket: {
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
             const std::string bound = "/proc/self/fd/" + std::to_string(folder) + "/" + name;
@@ -623,7 +623,7 @@ std::string build(const Tree& tree, const std::string& home, Owners owners) {
                 0) {
             fail("give away", *entry, errno);
         }
-        if (entry->kind != Kind::link && entry->mode &&
+        if (entry->kind != Kind::Link && entry->mode &&
             ::fchmodat(folder, name.c_str(), *entry->mode, 0) != 0) {
             fail("set the mode of", *entry, errno);
         }
@@ -668,19 +668,19 @@ std::string describe(const Tree& tree) {
     for (const Entry& entry : tree.entries) {
         text += "  " + printable(entry.path);
         switch (entry.kind) {
-            case Kind::file:
+            case Kind::File:
                 text += entry.sentinel ? "  sentinel file" : "  file " + std::to_string(entry.size);
                 break;
-            case Kind::folder:
+            case Kind::Folder:
                 text += "/";
                 break;
-            case Kind::link:
+            case Kind::Link:
                 text += " -> " + printable(entry.target);
                 break;
-            case Kind::fifo:
+            case Kind::Fifo:
                 text += "  fifo";
                 break;
-            case Kind::socket:
+            case Kind::Socket:
                 text += "  socket";
                 break;
         }

@@ -19,11 +19,11 @@ namespace kelvane {
 
 namespace hostiletree {
 
-enum class Kind { file, folder, link, fifo, socket };
+enum class Kind { File, Folder, Link, Fifo, Socket };
 
 struct Entry {
     std::string path;  // relative to the home folder
-    Kind kind = Kind::file;
+    Kind kind = Kind::File;
     uint64_t size = 0;              // a file's size, as a sparse file
     std::string text;               // a sentinel's bytes, written in place of the sparse size
     std::string target;             // a link's target; a leading "~" stands for the home folder

@@ -180,7 +180,7 @@ HostRun runLibrary(const Tree& tree, WalkOperation operation, const ModelSetup& 
     std::vector<std::string> command{setup.walkHost};
     auto bound = setup.walkBound;
     switch (operation) {
-        case WalkOperation::automaticPurge:
+        case WalkOperation::AutomaticPurge:
             if (setup.automaticPurgeAtOnce) {
                 command.insert(command.end(), {"automatic-now", std::to_string(bound.count())});
                 break;
@@ -189,17 +189,17 @@ HostRun runLibrary(const Tree& tree, WalkOperation operation, const ModelSetup& 
             command.insert(command.end(),
                            {"automatic", setup.tweak, std::to_string(bound.count())});
             break;
-        case WalkOperation::manualPurge:
+        case WalkOperation::ManualPurge:
             command.push_back("manual");
             break;
-        case WalkOperation::sizeReport:
+        case WalkOperation::SizeReport:
             command.push_back("size");
             break;
     }
     HostRun run;
     // Half a second of watching the host follows the walk; the automatic purge's host keeps its
     // own bound, and this one only catches a host that never gets there.
-    const auto extra = operation == WalkOperation::automaticPurge ? std::chrono::seconds(3)
+    const auto extra = operation == WalkOperation::AutomaticPurge ? std::chrono::seconds(3)
                                                                   : std::chrono::seconds(1);
     run.result = runSubprocess(asUser(tree, setup, command), {"HOME=" + home}, bound + extra);
     if (filetree::exists(home + "/" + kLogFile)) {
@@ -220,7 +220,7 @@ class Comparison {
         for (const std::string& home : {libraryHome_, modelHome_}) {
             if (std::string problems = hostiletree::build(tree_, home, setup_.owners);
                 !problems.empty()) {
-                add(Difference::Kind::setup, "the tree cannot be built:\n" + problems);
+                add(Difference::Kind::Setup, "the tree cannot be built:\n" + problems);
                 return differences_;
             }
         }
@@ -229,14 +229,14 @@ class Comparison {
         const SubprocessResult model =
             runSubprocess(asUser(tree_, setup_,
                                  {setup_.walkModel,
-                                  operation_ == WalkOperation::automaticPurge ? "automatic"
-                                  : operation_ == WalkOperation::manualPurge  ? "manual"
+                                  operation_ == WalkOperation::AutomaticPurge ? "automatic"
+                                  : operation_ == WalkOperation::ManualPurge  ? "manual"
                                                                               : "size",
                                   modelHome_}),
                           {}, std::chrono::seconds(120));
         std::optional<Prediction> prediction = predictionFromText(model.output);
         if (model.exitCode != 0 || !prediction) {
-            add(Difference::Kind::setup, "the model failed (exit status " +
+            add(Difference::Kind::Setup, "the model failed (exit status " +
                                              std::to_string(model.exitCode) + "): " + model.errors);
             return differences_;
         }
@@ -286,7 +286,7 @@ class Comparison {
 
     bool checkTheHostEnded(const SubprocessResult& result) {
         if (result.timedOut || result.exitCode != 0) {
-            add(Difference::Kind::hostDidNotEnd,
+            add(Difference::Kind::HostDidNotEnd,
                 std::string(nameOf(operation_)) +
                     (result.timedOut
                          ? " did not end: the host was stopped"
@@ -300,7 +300,7 @@ class Comparison {
             int running = 0;
             if (std::sscanf(line.c_str(), "idle %lf %d", &milliseconds, &running) == 2 &&
                 (milliseconds > kIdleMilliseconds || running >= kIdleRunningLooks)) {
-                add(Difference::Kind::hostBusy,
+                add(Difference::Kind::HostBusy,
                     "the host is busy after " + std::string(nameOf(operation_)) + " ended: " +
                         std::to_string(milliseconds) + " ms of processor time in 500 ms, a " +
                         "thread running in " + std::to_string(running) + " of 10 looks");
@@ -332,7 +332,7 @@ class Comparison {
             }
         }
         if (count > 0) {
-            add(Difference::Kind::logLines,
+            add(Difference::Kind::LogLines,
                 std::to_string(count) + " of " + std::to_string(expected.size()) +
                     " predicted log lines differ (" + std::to_string(logged.size()) +
                     " logged):\n" + mismatches,
@@ -341,7 +341,7 @@ class Comparison {
     }
 
     void compareSizes(const std::string& output, const Prediction& prediction) {
-        if (operation_ != WalkOperation::sizeReport) {
+        if (operation_ != WalkOperation::SizeReport) {
             return;
         }
         std::string reported = "(none)";
@@ -356,7 +356,7 @@ class Comparison {
                                  : CacheOperations().formatSize(
                                        static_cast<int64_t>(prediction.mediaTotal.value_or(0)));
         if (reported != expected) {
-            add(Difference::Kind::sizeString,
+            add(Difference::Kind::SizeString,
                 "the size report gives \"" + reported + "\", the model \"" + expected + "\"" +
                     (prediction.mediaTotal
                          ? " (" + std::to_string(*prediction.mediaTotal) + " bytes)"
@@ -406,7 +406,7 @@ class Comparison {
         for (std::size_t i = 0; i < std::min(lines.size(), kShownLines); ++i) {
             detail += "  " + lines[i] + "\n";
         }
-        add(Difference::Kind::leftEntries, detail, lines.front());
+        add(Difference::Kind::LeftEntries, detail, lines.front());
     }
 
     void checkSentinels() {
@@ -420,7 +420,7 @@ class Comparison {
             if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
                 (status.st_mode & 07777) != entry.mode.value_or(0644) || status.st_uid != owner ||
                 filetree::readText(path) != entry.text) {
-                add(Difference::Kind::sentinels,
+                add(Difference::Kind::Sentinels,
                     "the sentinel " + hostiletree::printable(entry.path) +
                         " lost bytes, its mode or its owner",
                     entry.path);
@@ -490,11 +490,11 @@ std::vector<std::vector<std::size_t>> removalsLargestFirst(const Tree& tree) {
 
 const char* nameOf(WalkOperation operation) {
     switch (operation) {
-        case WalkOperation::automaticPurge:
+        case WalkOperation::AutomaticPurge:
             return "the automatic purge";
-        case WalkOperation::manualPurge:
+        case WalkOperation::ManualPurge:
             return "the manual purge";
-        case WalkOperation::sizeReport:
+        case WalkOperation::SizeReport:
             return "the size report";
     }
     return "the walk";
@@ -502,19 +502,19 @@ const char* nameOf(WalkOperation operation) {
 
 const char* nameOf(Difference::Kind kind) {
     switch (kind) {
-        case Difference::Kind::hostDidNotEnd:
+        case Difference::Kind::HostDidNotEnd:
             return "the walk did not end";
-        case Difference::Kind::hostBusy:
+        case Difference::Kind::HostBusy:
             return "the host stays busy";
-        case Difference::Kind::leftEntries:
+        case Difference::Kind::LeftEntries:
             return "what is left";
-        case Difference::Kind::logLines:
+        case Difference::Kind::LogLines:
             return "the log lines";
-        case Difference::Kind::sizeString:
+        case Difference::Kind::SizeString:
             return "the size string";
-        case Difference::Kind::sentinels:
+        case Difference::Kind::Sentinels:
             return "the sentinels";
-        case Difference::Kind::setup:
+        case Difference::Kind::Setup:
             return "the set-up";
     }
     return "a difference";

@@ -34,13 +34,13 @@ struct ModelSetup {
 // the first line or entry that differs, with the home folder's path left out.
 struct Difference {
     enum class Kind {
-        hostDidNotEnd,
-        hostBusy,
-        leftEntries,
-        logLines,
-        sizeString,
-        sentinels,
-        setup
+        HostDidNotEnd,
+        HostBusy,
+        LeftEntries,
+        LogLines,
+        SizeString,
+        Sentinels,
+        Setup
     };
     Kind kind;
     std::string detail;

@@ -11,7 +11,7 @@
 
 namespace kelvane {
 
-enum class WalkOperation { automaticPurge, manualPurge, sizeReport };
+enum class WalkOperation { AutomaticPurge, ManualPurge, SizeReport };
 
 // A log line: the message `text`, or, for a failed call, `text` followed by a description of the
 // failure. The description's wording is the platform's; it must name one of `errors` (any

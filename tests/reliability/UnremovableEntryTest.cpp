@@ -40,7 +40,7 @@ constexpr int kPurgeableFiles = 3000;
 constexpr const char* kStuckFolder = "telegram-cloud-document-x";
 
 // What keeps the entry from being removed.
-enum class Lock { immutable, anotherOwner };
+enum class Lock { Immutable, AnotherOwner };
 
 struct UnremovableCase {
     const char* name;
@@ -54,11 +54,11 @@ struct UnremovableCase {
 };
 
 const UnremovableCase kCases[] = {
-    {"ImmutableFile", "inner", false, Lock::immutable, "inner", "Operation not permitted"},
+    {"ImmutableFile", "inner", false, Lock::Immutable, "inner", "Operation not permitted"},
     {"ImmutableFileTwentyFoldersDown", "d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/inner", false,
-     Lock::immutable, "d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/inner", "Operation not permitted"},
-    {"ImmutableFullFolder", "sub", true, Lock::immutable, "sub/file", "Operation not permitted"},
-    {"FullFolderOfAnotherOwner", "sub", true, Lock::anotherOwner, "sub/file", "Permission denied"},
+     Lock::Immutable, "d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/inner", "Operation not permitted"},
+    {"ImmutableFullFolder", "sub", true, Lock::Immutable, "sub/file", "Operation not permitted"},
+    {"FullFolderOfAnotherOwner", "sub", true, Lock::AnotherOwner, "sub/file", "Permission denied"},
 };
 
 void PrintTo(const UnremovableCase& tested, std::ostream* out) {
@@ -107,7 +107,7 @@ class UnremovableEntryTest : public LogSandboxTest,
             refusal = "only root can lock an entry for this fixture";
             return false;
         }
-        if (tested.lock == Lock::immutable) {
+        if (tested.lock == Lock::Immutable) {
             immutable_ = std::make_unique<ScopedImmutableFlag>(locked);
             refusal = immutable_->refusal();
             return immutable_->set();

@@ -217,13 +217,13 @@ class Walk {
             return false;
         }
         switch (operation_) {
-            case WalkOperation::automaticPurge:
+            case WalkOperation::AutomaticPurge:
                 purgeIfOverTheLimit(media, listing.names);
                 return false;
-            case WalkOperation::manualPurge:
+            case WalkOperation::ManualPurge:
                 purgeAndLog(media, listing.names);
                 return false;
-            case WalkOperation::sizeReport:
+            case WalkOperation::SizeReport:
                 measure(media, listing.names);
                 return true;
         }
@@ -284,19 +284,19 @@ class Walk {
 
     // Only the manual purge and the size report write to the log.
     void log(std::string message) {
-        if (operation_ != WalkOperation::automaticPurge) {
+        if (operation_ != WalkOperation::AutomaticPurge) {
             prediction_.lines.push_back(
                 {.text = std::move(message), .failure = false, .errors = {}});
         }
     }
     void failure(std::string message, std::vector<int> errors) {
-        if (operation_ != WalkOperation::automaticPurge) {
+        if (operation_ != WalkOperation::AutomaticPurge) {
             prediction_.lines.push_back(
                 {.text = std::move(message), .failure = true, .errors = std::move(errors)});
         }
     }
     void finish(const char* fixedSize) {
-        if (operation_ == WalkOperation::sizeReport) {
+        if (operation_ == WalkOperation::SizeReport) {
             prediction_.fixedSize = fixedSize;
         }
     }

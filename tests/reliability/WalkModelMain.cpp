@@ -34,11 +34,11 @@ int main(int argc, char** argv) {
     const std::string operation = argv[next];
     WalkOperation walk;
     if (operation == "automatic") {
-        walk = WalkOperation::automaticPurge;
+        walk = WalkOperation::AutomaticPurge;
     } else if (operation == "manual") {
-        walk = WalkOperation::manualPurge;
+        walk = WalkOperation::ManualPurge;
     } else if (operation == "size") {
-        walk = WalkOperation::sizeReport;
+        walk = WalkOperation::SizeReport;
     } else {
         std::fprintf(stderr, "unknown walk %s\n", argv[next]);
         return 2;

@@ -90,7 +90,7 @@ std::optional<Environment> environment() {
 
 struct Outcome {
     uint64_t seed = 0;
-    WalkOperation operation = WalkOperation::automaticPurge;
+    WalkOperation operation = WalkOperation::AutomaticPurge;
     std::vector<Difference> differences;
 };
 
@@ -133,7 +133,7 @@ std::string summary(const Outcome& outcome) {
 // A tree that cannot be built is the generator's fault, not the walk's: it is not shrunk.
 std::string report(const Outcome& outcome, const Environment& environment,
                    std::chrono::seconds shrinkBudget) {
-    if (outcome.differences.front().kind == Difference::Kind::setup) {
+    if (outcome.differences.front().kind == Difference::Kind::Setup) {
         return summary(outcome) + "\n" + describe(outcome.differences);
     }
     const hostiletree::Tree tree = hostiletree::generate(outcome.seed, environment.powers);
@@ -178,10 +178,10 @@ TEST_P(WalkModelTest, DoesWhatTheModelDoesOnHostileTrees) {
 // Enough seeds that each walk runs about half a minute here; the automatic purge waits 2 s in
 // each host before it starts.
 INSTANTIATE_TEST_SUITE_P(Walks, WalkModelTest,
-                         ::testing::Values(WalkCase{"AutomaticPurge", WalkOperation::automaticPurge,
+                         ::testing::Values(WalkCase{"AutomaticPurge", WalkOperation::AutomaticPurge,
                                                     32},
-                                           WalkCase{"ManualPurge", WalkOperation::manualPurge, 96},
-                                           WalkCase{"SizeReport", WalkOperation::sizeReport, 96}),
+                                           WalkCase{"ManualPurge", WalkOperation::ManualPurge, 96},
+                                           WalkCase{"SizeReport", WalkOperation::SizeReport, 96}),
                          CaseName());
 
 // Trees written by hand, each showing one way a walk went wrong before, so that the model test
@@ -195,7 +195,7 @@ struct KnownTree {
 hostiletree::Entry folder(std::string path, std::optional<mode_t> mode = std::nullopt) {
     hostiletree::Entry entry;
     entry.path = std::move(path);
-    entry.kind = hostiletree::Kind::folder;
+    entry.kind = hostiletree::Kind::Folder;
     entry.mode = mode;
     return entry;
 }
@@ -295,7 +295,7 @@ TEST_P(KnownTreeTest, EveryWalkDoesWhatTheModelDoes) {
     ASSERT_TRUE(found.has_value()) << "no two user ids free of the user database";
     const hostiletree::Tree tree = GetParam().make();
     for (WalkOperation operation :
-         {WalkOperation::automaticPurge, WalkOperation::manualPurge, WalkOperation::sizeReport}) {
+         {WalkOperation::AutomaticPurge, WalkOperation::ManualPurge, WalkOperation::SizeReport}) {
         const std::vector<Difference> differences = compareWithModel(tree, operation, found->setup);
         EXPECT_TRUE(differences.empty()) << nameOf(operation) << ":\n"
                                          << describe(differences) << hostiletree::describe(tree);
@@ -327,8 +327,8 @@ TEST(WalkModelSoak, FreshSeedsUntilTheTimeIsUp) {
         std::vector<WalkRun> runs;
         for (std::size_t i = 0; i < kWorkers; ++i, ++seed) {
             for (WalkOperation operation :
-                 {WalkOperation::automaticPurge, WalkOperation::manualPurge,
-                  WalkOperation::sizeReport}) {
+                 {WalkOperation::AutomaticPurge, WalkOperation::ManualPurge,
+                  WalkOperation::SizeReport}) {
                 runs.push_back({seed, operation});
             }
         }

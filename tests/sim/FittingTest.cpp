@@ -24,10 +24,10 @@ struct FitCase {
 
 class StatusLineFitTest : public ::testing::TestWithParam<FitCase> {};
 
-const StatusLine kAccount{{{"Media   "}, {"account-6915513371409458821", Cut::end}, {"  29.1 MB"}},
+const StatusLine kAccount{{{"Media   "}, {"account-6915513371409458821", Cut::End}, {"  29.1 MB"}},
                           1,
-                          {{"Media   29.1 MB  "}, {"account-6915513371409458821", Cut::end}}};
-const StatusLine kHome{{{"Home    "}, {"/tmp/kelvane-demo-1234/home", Cut::start}}, 7};
+                          {{"Media   29.1 MB  "}, {"account-6915513371409458821", Cut::End}}};
+const StatusLine kHome{{{"Home    "}, {"/tmp/kelvane-demo-1234/home", Cut::Start}}, 7};
 
 }  // namespace
 
@@ -92,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every screen offers a way out: q, or q going back from a text.
 TEST(FooterKeysTest, EveryScreenOffersAWayOut) {
-    for (const ScreenKind kind : {ScreenKind::app, ScreenKind::table, ScreenKind::text,
-                                  ScreenKind::alert, ScreenKind::menu}) {
+    for (const ScreenKind kind : {ScreenKind::App, ScreenKind::Table, ScreenKind::Text,
+                                  ScreenKind::Alert, ScreenKind::Menu}) {
         const std::string shown = fitFooter(footerKeys(kind, false), 26);
         EXPECT_NE(shown.find("q: "), std::string::npos) << shown;
         EXPECT_LE(cellsIn(shown), 26) << shown;

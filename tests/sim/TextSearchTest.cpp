@@ -27,23 +27,23 @@ struct SearchCase {
 
 class TextSearchTest : public ::testing::TestWithParam<SearchCase> {};
 
-constexpr auto kForward = TextSearch::Direction::forward;
-constexpr auto kBackward = TextSearch::Direction::backward;
+constexpr auto kForward = TextSearch::Direction::Forward;
+constexpr auto kBackward = TextSearch::Direction::Backward;
 
 }  // namespace
 
 TEST_P(TextSearchTest, FindsTheNearestMatchInItsDirection) {
     const SearchCase& tested = GetParam();
     TextSearch search(tested.pattern, tested.direction, tested.from);
-    TextSearch::Result result = TextSearch::Result::searching;
-    for (int steps = 0; result == TextSearch::Result::searching && steps < 1000; ++steps) {
+    TextSearch::Result result = TextSearch::Result::Searching;
+    for (int steps = 0; result == TextSearch::Result::Searching && steps < 1000; ++steps) {
         result = search.step(tested.text, 1ms);
     }
     if (!tested.match) {
-        EXPECT_EQ(result, TextSearch::Result::notFound);
+        EXPECT_EQ(result, TextSearch::Result::NotFound);
         return;
     }
-    ASSERT_EQ(result, TextSearch::Result::found);
+    ASSERT_EQ(result, TextSearch::Result::Found);
     EXPECT_EQ(search.matchStart(), *tested.match);
     EXPECT_EQ(search.wrapped(), tested.wrapped);
 }
@@ -74,15 +74,15 @@ TEST(TextSearchLongTest, SearchesALongTextAPieceAtATime) {
     text.replace(text.size() - 6, 6, "needle");
     TextSearch search("needle", kForward, 0);
     int steps = 0;
-    TextSearch::Result result = TextSearch::Result::searching;
+    TextSearch::Result result = TextSearch::Result::Searching;
     double progress = 0;
-    while (result == TextSearch::Result::searching && steps < 10000) {
+    while (result == TextSearch::Result::Searching && steps < 10000) {
         result = search.step(text, 0ms);
         EXPECT_GE(search.progress(text), progress);
         progress = search.progress(text);
         ++steps;
     }
-    ASSERT_EQ(result, TextSearch::Result::found);
+    ASSERT_EQ(result, TextSearch::Result::Found);
     EXPECT_EQ(search.matchStart(), text.size() - 6);
     EXPECT_GT(steps, 4) << "one step searched it all";
 }

@@ -19,7 +19,7 @@ namespace kelvane {
 namespace touches {
 
 struct Step {
-    enum class Kind { down, move, up, cancel, hold };
+    enum class Kind { Down, Move, Up, Cancel, Hold };
     Kind kind;
     std::vector<uint64_t> fingers;
     CGFloat distance = 0;                  // move
@@ -34,19 +34,19 @@ inline std::vector<uint64_t> fingers(uint64_t count) {
 }
 
 inline Step down(std::vector<uint64_t> which) {
-    return {Step::Kind::down, std::move(which)};
+    return {Step::Kind::Down, std::move(which)};
 }
 inline Step move(std::vector<uint64_t> which, CGFloat distance) {
-    return {Step::Kind::move, std::move(which), distance};
+    return {Step::Kind::Move, std::move(which), distance};
 }
 inline Step up(std::vector<uint64_t> which) {
-    return {Step::Kind::up, std::move(which)};
+    return {Step::Kind::Up, std::move(which)};
 }
 inline Step cancel(std::vector<uint64_t> which) {
-    return {Step::Kind::cancel, std::move(which)};
+    return {Step::Kind::Cancel, std::move(which)};
 }
 inline Step hold(std::chrono::milliseconds duration) {
-    return {Step::Kind::hold, {}, 0, duration};
+    return {Step::Kind::Hold, {}, 0, duration};
 }
 
 inline CGPoint spot(uint64_t finger) {
@@ -56,17 +56,17 @@ inline CGPoint spot(uint64_t finger) {
 inline UIEvent eventFor(const Step& step) {
     UITouchPhase phase = UITouchPhaseBegan;
     switch (step.kind) {
-        case Step::Kind::move:
+        case Step::Kind::Move:
             phase = UITouchPhaseMoved;
             break;
-        case Step::Kind::up:
+        case Step::Kind::Up:
             phase = UITouchPhaseEnded;
             break;
-        case Step::Kind::cancel:
+        case Step::Kind::Cancel:
             phase = UITouchPhaseCancelled;
             break;
-        case Step::Kind::down:
-        case Step::Kind::hold:
+        case Step::Kind::Down:
+        case Step::Kind::Hold:
             break;
     }
     UIEvent event{UIEvent::currentTimestamp(), {}};
@@ -79,7 +79,7 @@ inline UIEvent eventFor(const Step& step) {
 
 inline void play(UIWindow& window, const std::vector<Step>& script) {
     for (const Step& step : script) {
-        if (step.kind == Step::Kind::hold) {
+        if (step.kind == Step::Kind::Hold) {
             MainRunLoop::runFor(step.duration);
         } else {
             window.sendEvent(eventFor(step));
