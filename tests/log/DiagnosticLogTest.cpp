@@ -19,6 +19,7 @@
 #include "tests/reliability/FileSizeLimit.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/FileTree.h"
+#include "tests/support/HeldLogQueue.h"
 #include "tests/support/LogSandboxTest.h"
 
 namespace kelvane {
@@ -26,30 +27,6 @@ namespace kelvane {
 using namespace std::chrono_literals;
 
 namespace {
-
-// Holds the log queue until released, so that a test can look at the file before the lines
-// submitted meanwhile are written.
-class LogQueueGate {
-  public:
-    LogQueueGate() {
-        dispatch_async(logQueue(), [opened = opened_] { (void)opened.wait_for(30s); });
-    }
-    ~LogQueueGate() { release(); }
-    LogQueueGate(const LogQueueGate&) = delete;
-    LogQueueGate& operator=(const LogQueueGate&) = delete;
-
-    void release() {
-        if (!released_) {
-            released_ = true;
-            open_.set_value();
-        }
-    }
-
-  private:
-    std::promise<void> open_;
-    std::shared_future<void> opened_ = open_.get_future().share();
-    bool released_ = false;
-};
 
 std::string nowStamp() {
     NSDateFormatter formatter;
@@ -115,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST_F(DiagnosticLogTest, CallersNeverWaitAndTheFileIsPreparedOnTheQueue) {
-    LogQueueGate gate;
+    HeldLogQueue gate;
     // All the calls must return while nothing can be written.
     std::future<void> calls = std::async(std::launch::async, [] {
         for (int i = 0; i < 200; ++i) {
@@ -135,7 +112,7 @@ TEST_F(DiagnosticLogTest, CallersNeverWaitAndTheFileIsPreparedOnTheQueue) {
 }
 
 TEST_F(DiagnosticLogTest, TheTimestampIsTakenWhenTheLineIsWritten) {
-    LogQueueGate gate;
+    HeldLogQueue gate;
     const std::string called = nowStamp();
     customLog("late");
     // Bounded wait for the clock to pass into the next second.

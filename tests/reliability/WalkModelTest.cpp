@@ -4,7 +4,6 @@
 // starting at KELVANE_SOAK_SEED when it is set. A difference is reported with its seed and a
 // tree shrunk to what still shows it.
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -47,19 +46,6 @@ constexpr std::size_t kWorkers = 4;
 // How long shrinking one tree may take: within the test's own time limit here, longer in a soak.
 constexpr auto kShrinkBudget = 30s;
 constexpr auto kSoakShrinkBudget = 120s;
-
-std::optional<uid_t> unlistedUserAfter(uid_t user) {
-    std::vector<char> buffer(16 * 1024);
-    for (uid_t candidate = user + 1; candidate < user + 1000; ++candidate) {
-        passwd entry{};
-        passwd* found = nullptr;
-        if (::getpwuid_r(candidate, &entry, buffer.data(), buffer.size(), &found) == 0 &&
-            found == nullptr) {
-            return candidate;
-        }
-    }
-    return std::nullopt;
-}
 
 // As root the trees get immutable entries and entries of another user, and some hosts run as a
 // user other than root; otherwise the host runs as the tests' user and owns everything.

@@ -11,8 +11,12 @@
 namespace kelvane {
 
 std::optional<uid_t> unlistedUserId() {
+    return unlistedUserAfter(46999);
+}
+
+std::optional<uid_t> unlistedUserAfter(uid_t user) {
     std::vector<char> buffer(16 * 1024);
-    for (uid_t candidate = 47000; candidate < 48000; ++candidate) {
+    for (uid_t candidate = user + 1; candidate < user + 1000; ++candidate) {
         passwd entry{};
         passwd* found = nullptr;
         if (::getpwuid_r(candidate, &entry, buffer.data(), buffer.size(), &found) == 0 &&

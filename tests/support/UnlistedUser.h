@@ -13,6 +13,8 @@ namespace kelvane {
 
 // A user id with no entry in the user database.
 std::optional<uid_t> unlistedUserId();
+// The first user id above `user`, within a thousand, that has no entry in the user database.
+std::optional<uid_t> unlistedUserAfter(uid_t user);
 
 // Makes every thread of the process that user, with the group of the same number and no
 // supplementary groups. False when the system refuses, as it does for a process that is not root.
