@@ -404,7 +404,11 @@ std::chrono::milliseconds CacheMonitor::Round::run() {
         first = state_.first;
         // Events that come while the folders are walked are seen by the next round.
         state_.mediaChanged = watch_.changed() || state_.mediaChanged;
+        // A manual purge whose overlay came and went since the last round has not been followed
+        // yet: the folders are not walked before it is, so that what it had to remove is what
+        // the totals from before it held.
         const bool purging = (automatic_ && !automatic_->progress.ended()) || state_.overlayShown ||
+                             state_.overlayShowings != manualShowing_ ||
                              (manual_ && !manual_->progress.ended());
         walk =
             !previous ||
