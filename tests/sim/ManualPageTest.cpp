@@ -113,11 +113,15 @@ TEST(HelpTest, ListsTheKeysAndScriptCommandsAndPointsToTheManualPage) {
         EXPECT_NE(run.output.find("  " + command.usage), std::string::npos) << command.usage;
     }
     EXPECT_NE(run.output.find("man kelvane-sim"), std::string::npos) << run.output;
-    // It fits a terminal of 80 columns.
+    // It fits a terminal of 80 columns, but for the line naming the installed tweaks
+    // folder, whose path is as long as the install's prefix makes it.
     std::size_t start = 0;
     for (std::size_t end; (end = run.output.find('\n', start)) != std::string::npos;
          start = end + 1) {
-        EXPECT_LT(end - start, 80u) << run.output.substr(start, end - start);
+        const std::string line = run.output.substr(start, end - start);
+        if (line.find("(default: /") == std::string::npos) {
+            EXPECT_LT(line.size(), 80u) << line;
+        }
     }
 }
 
