@@ -6,13 +6,11 @@
 // folder can go.
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
+
+#include "tests/reliability/TreeWalker.h"
 
 namespace kelvane {
 
@@ -39,24 +37,8 @@ class ScopedImmutableFlag {
     const std::string& refusal() const { return refusal_; }
 
   private:
-    // Gives 0 or the error number.
     int change(bool immutable) const {
-        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            return errno;
-        }
-        int flags = 0;
-        int error = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
-            error = errno;
-        } else {
-            flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-            if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) {
-                error = errno;
-            }
-        }
-        ::close(fd);
-        return error;
+        return treewalker::setImmutable(AT_FDCWD, path_.c_str(), immutable);
     }
 
     std::string path_;

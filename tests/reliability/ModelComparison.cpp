@@ -246,7 +246,7 @@ class Comparison {
         }
         compareLogs(library.log, prediction->lines);
         compareSizes(library.result.output, *prediction);
-        compareLeftEntries(before, *prediction);
+        compareLeftEntries(before);
         checkSentinels();
         return differences_;
     }
@@ -374,7 +374,7 @@ class Comparison {
                            });
     }
 
-    void compareLeftEntries(const Snapshot& before, const Prediction&) {
+    void compareLeftEntries(const Snapshot& before) {
         const Snapshot library = treewalker::snapshot(libraryHome_, {kLogFile});
         const Snapshot model = treewalker::snapshot(modelHome_, {kLogFile});
         std::vector<std::string> lines;

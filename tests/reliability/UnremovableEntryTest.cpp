@@ -65,18 +65,6 @@ void PrintTo(const UnremovableCase& tested, std::ostream* out) {
     *out << tested.name;
 }
 
-// The messages of a log file's lines, without their timestamps.
-std::vector<std::string> messagesWithoutTimestamps(const std::string& text) {
-    std::vector<std::string> messages;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = text.find('\n', start);
-        const std::string line = text.substr(start, end - start);
-        messages.push_back(line.size() > 22 ? line.substr(22) : line);
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return messages;
-}
-
 class UnremovableEntryTest : public LogSandboxTest,
                              public ::testing::WithParamInterface<UnremovableCase> {
   protected:
@@ -201,8 +189,7 @@ TEST_P(UnremovableEntryTest, TheManualPurgeLogsOneFailureForTheFolderAndGoesOn) 
     expectOnlyThePurgeableFilesGone(before);
     int deleted = 0;
     std::vector<std::string> failures;
-    for (const std::string& message :
-         messagesWithoutTimestamps(filetree::readText(documentsLog()))) {
+    for (const std::string& message : loggedMessages(documentsLog())) {
         if (message.starts_with("Deleted: ")) {
             ++deleted;
         } else {
