@@ -97,6 +97,27 @@ std::expected<std::pair<FileDescriptor, std::string>, int> makeTemporary(int fol
     return std::unexpected(EEXIST);
 }
 
+// Removes the entry `name` of the folder `folder` when the scope ends, unless it is kept. Takes
+// nothing that could fail: `name` outlives it.
+class RemovedUnlessKept {
+  public:
+    RemovedUnlessKept(int folder, const std::string& name) : folder_(folder), name_(name) {}
+    ~RemovedUnlessKept() {
+        if (!kept_) {
+            (void)::unlinkat(folder_, name_.c_str(), 0);
+        }
+    }
+    RemovedUnlessKept(const RemovedUnlessKept&) = delete;
+    RemovedUnlessKept& operator=(const RemovedUnlessKept&) = delete;
+
+    void keep() { kept_ = true; }
+
+  private:
+    const int folder_;
+    const std::string& name_;
+    bool kept_ = false;
+};
+
 // Writes `bytes` whole into `file`, gives it what the replaced file has, and puts it on the disk.
 bool writeReplacement(int file, const std::string& bytes, const PreferencesFileLock& replaced) {
     // A file the lock has just made gets nothing of it: the replacement is a new file.
@@ -138,41 +159,40 @@ bool PreferencesFile::rewrite(const Change& change) const {
     if (!locked) {
         return false;
     }
-    // A file made by the lock goes again unless it is replaced: a failed first write leaves the
-    // folder as it was.
-    auto removeMadeFile = [&] {
-        if (locked->madeTheFile()) {
-            ::unlinkat(folder.get(), name_.c_str(), 0);
-        }
-    };
+    // A file made by the lock goes again unless it is replaced: a failed first write, or one cut
+    // short by running out of memory, leaves the folder as it was.
+    std::optional<RemovedUnlessKept> madeFile;
+    if (locked->madeTheFile()) {
+        madeFile.emplace(folder.get(), name_);
+    }
     std::expected<std::string, int> bytes = readRegularFile(locked->fd());
     if (!bytes) {
-        removeMadeFile();
         return false;
     }
     std::optional<std::string> replacement =
         change(locked->madeTheFile() ? std::nullopt : std::optional<std::string_view>(*bytes));
     // What could not be read back is not written.
     if (!replacement || replacement->size() > kLargestFile) {
-        removeMadeFile();
         return false;
     }
 
     auto temporary = makeTemporary(folder.get(), name_);
     if (!temporary) {
-        removeMadeFile();
         return false;
     }
     auto& [file, temporaryName] = *temporary;
+    RemovedUnlessKept temporaryFile(folder.get(), temporaryName);
     bool written = writeReplacement(file.get(), *replacement, *locked);
     if (::close(file.release()) != 0) {
         written = false;
     }
     if (!written ||
         ::renameat(folder.get(), temporaryName.c_str(), folder.get(), name_.c_str()) != 0) {
-        ::unlinkat(folder.get(), temporaryName.c_str(), 0);
-        removeMadeFile();
         return false;
+    }
+    temporaryFile.keep();
+    if (madeFile) {
+        madeFile->keep();
     }
     // The rename itself lasts once the folder is on the disk.
     (void)::fsync(folder.get());

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -80,6 +81,16 @@ TEST_F(PreferencesFileTest, AFirstWriteThatFailsLeavesNoFileBehind) {
     struct stat status {};
     ASSERT_EQ(::stat(file_.path().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+TEST_F(PreferencesFileTest, AFirstWriteCutShortByRunningOutOfMemoryLeavesNoFileBehind) {
+    ASSERT_EQ(std::remove(file_.path().c_str()), 0);
+    EXPECT_THROW(
+        (void)file_.rewrite([](std::optional<std::string_view>) -> std::optional<std::string> {
+            throw std::bad_alloc();
+        }),
+        std::bad_alloc);
+    EXPECT_TRUE(filetree::snapshot(folder_.path()).empty());
 }
 
 }  // namespace kelvane
