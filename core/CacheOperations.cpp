@@ -89,6 +89,8 @@ class MeasureFirstAccount : public LoggingWalk {
         total_ = 0;
     }
 
+    void mediaListingInterrupted() noexcept override { measuring_.reset(); }
+
     bool mediaFolderListed(const FolderHandle& /*media*/) override {
         if (measuring_) {
             measuring_->finish(countEntry_);

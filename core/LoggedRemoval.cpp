@@ -68,6 +68,17 @@ class Removals {
         lock.wait(chunkRemoved_, [&]() KELVANE_REQUIRES(mutex_) { return removed_[chunk]; });
     }
 
+    // Takes every chunk no one has taken yet, and waits for those taken: from then on no remover
+    // touches the file manager, the folder or the list.
+    void withdraw() KELVANE_EXCLUDES(mutex_) {
+        const std::size_t taken = std::min(nextChunk_.exchange(chunks_), chunks_);
+        MutexLock lock(mutex_);
+        lock.wait(chunkRemoved_, [&]() KELVANE_REQUIRES(mutex_) {
+            return std::all_of(removed_.begin(), removed_.begin() + taken,
+                               [](bool removed) { return removed; });
+        });
+    }
+
     // Logs the outcome of each name of `chunk`, which is removed, in list order.
     void logChunk(std::size_t chunk) {
         PurgeList::Cursor cursor(names_, chunk * kChunkNames);
@@ -95,10 +106,17 @@ class Removals {
 
   private:
     void removeChunk(std::size_t chunk) KELVANE_EXCLUDES(mutex_) {
-        PurgeList::Cursor cursor(names_, chunk * kChunkNames);
         const std::size_t end = std::min(names_.size(), (chunk + 1) * kChunkNames);
-        for (std::size_t index = chunk * kChunkNames; index < end; ++index) {
-            outcomes_[index] = removeOne(chunk, *cursor.next());
+        std::size_t index = chunk * kChunkNames;
+        try {
+            PurgeList::Cursor cursor(names_, index);
+            for (; index < end; ++index) {
+                outcomes_[index] = removeOne(chunk, *cursor.next());
+            }
+        } catch (...) {
+            // Out of memory while forming a name: it and the rest of the chunk stay.
+            std::fill(outcomes_.begin() + index, outcomes_.begin() + end,
+                      Outcome::FailedUnrecorded);
         }
         MutexLock lock(mutex_);
         removed_[chunk] = true;
@@ -174,6 +192,11 @@ void removeAndLogEach(NSFileManager& files, const FolderHandle& media, const Pur
             break;  // no remover to be had now: the logger removes what is left
         }
     }
+    // However the logging ends, no remover goes on with what the caller owns.
+    struct Withdrawal {
+        Removals& removals;
+        ~Withdrawal() { removals.withdraw(); }
+    } withdrawal{*removals};
     for (std::size_t chunk = 0; chunk < removals->chunks(); ++chunk) {
         removals->awaitChunk(chunk);
         pacing.waitUntilFewAreLeft();

@@ -87,11 +87,17 @@ void walkMedia(const std::string& basePath, MediaWalkVisitor& visitor) {
         if (!media) {
             continue;
         }
-        auto listed =
-            files->contentsOfFolderInBatches(*media, [&](std::span<const EntryName> names) {
-                visitor.visitMediaEntries(*media, names);
-                return true;
-            });
+        std::expected<void, NSError> listed;
+        try {
+            listed =
+                files->contentsOfFolderInBatches(*media, [&](std::span<const EntryName> names) {
+                    visitor.visitMediaEntries(*media, names);
+                    return true;
+                });
+        } catch (...) {
+            visitor.mediaListingInterrupted();
+            throw;
+        }
         if (!listed) {
             visitor.mediaListingFailed(listed.error());
             continue;

@@ -33,6 +33,9 @@ class MediaWalkVisitor {
     // An account's media folder cannot be listed, also when a read fails after some batches of
     // its names were handed over: what they gave is dropped.
     virtual void mediaListingFailed(const NSError& /*error*/) {}
+    // The listing of that media folder ends by an exception: whatever works on the folder's
+    // handle must end before the handle goes.
+    virtual void mediaListingInterrupted() noexcept {}
     // The next names of one account's media folder, in listing order. They stay valid only until
     // this returns.
     virtual void visitMediaEntries(const FolderHandle& media, std::span<const EntryName> names) = 0;
