@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "log/DiagnosticLog.h"
@@ -23,6 +27,7 @@ namespace kelvane {
 
 using Call = FaultInjectingFileManager::Call;
 using Lines = std::vector<std::string>;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -258,6 +263,51 @@ TEST_F(CacheOperationsTest, ALargeFolderIsMeasuredByWorkersWithFailureLinesInLis
     }
     EXPECT_EQ(operations.reportCacheSize(), CacheSizeReport::measured(total));
     EXPECT_EQ(messages(), expected);
+}
+
+// Measures each entry slowly, so that workers are busy with a batch while the listing goes on,
+// and runs out of memory at the media folder's second listing batch. Counts the entries measured
+// through a descriptor that was closed meanwhile: the media folder's handle, gone too early.
+class ListingRunsOutOfMemory : public NSFileManager {
+  public:
+    std::atomic<int> measuredThroughAClosedHandle{0};
+
+    std::expected<void, NSError> contentsOfFolderInBatches(
+        const FolderHandle& folder, const NSFolderBatchVisitor& visit) override {
+        if (!folder.path().ends_with("/media")) {
+            return NSFileManager::contentsOfFolderInBatches(folder, visit);
+        }
+        int batches = 0;
+        return NSFileManager::contentsOfFolderInBatches(folder,
+                                                        [&](std::span<const EntryName> names) {
+                                                            if (++batches == 2) {
+                                                                throw std::bad_alloc();
+                                                            }
+                                                            return visit(names);
+                                                        });
+    }
+
+    std::expected<NSFileAttributes, NSError> attributesOfItemInFolder(const FolderHandle& folder,
+                                                                      EntryName name) override {
+        std::this_thread::sleep_for(1ms);
+        auto attributes = NSFileManager::attributesOfItemInFolder(folder, name);
+        if (!attributes && attributes.error().code() == EBADF) {
+            ++measuredThroughAClosedHandle;
+        }
+        return attributes;
+    }
+};
+
+TEST_F(CacheOperationsTest, ASizeReportThatRunsOutOfMemoryEndsItsMeasuringBeforeTheFolderGoes) {
+    data.addAccount("account-1");
+    for (int i = 0; i < 12'000; ++i) {
+        data.addMedia("account-1", "telegram-cloud-document-" + std::to_string(i));
+    }
+    auto files = std::make_shared<ListingRunsOutOfMemory>();
+    ScopedDefaultFileManager scoped(files);
+
+    EXPECT_THROW((void)operations.reportCacheSize(), std::bad_alloc);
+    EXPECT_EQ(files->measuredThroughAClosedHandle.load(), 0);
 }
 
 // Hands over the first batch of the media folder's listing and then fails it, as a read that
