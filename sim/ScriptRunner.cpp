@@ -62,7 +62,7 @@ bool ScriptRunner::runCommand(const ScriptCommand& command) {
     using Kind = ScriptCommand::Kind;
     switch (command.kind) {
         case Kind::Wait:
-            MainRunLoop::runFor(millisecondsOf(command.seconds));
+            runWatching(command.seconds);
             changed_ = true;
             return true;
         case Kind::TouchDown:
@@ -75,7 +75,7 @@ bool ScriptRunner::runCommand(const ScriptCommand& command) {
             return true;
         case Kind::Press:
             fingers_.touchDown(window, command.fingers);
-            MainRunLoop::runFor(millisecondsOf(command.seconds));
+            runWatching(command.seconds);
             fingers_.liftAll(window);
             changed_ = true;
             return true;
@@ -164,6 +164,15 @@ bool ScriptRunner::await(const ScriptCommand& command, const std::function<bool(
         }
     }
     return true;
+}
+
+void ScriptRunner::runWatching(double seconds) {
+    const auto deadline = MainRunLoop::Clock::now() + millisecondsOf(seconds);
+    while (awaitMore(deadline)) {
+        if (changed_) {
+            picture();
+        }
+    }
 }
 
 // Work queued on other threads changes the screen too, so the loop is not left to sleep until

@@ -42,6 +42,9 @@ class ScriptRunner {
                const std::string& where);
     // Runs the main loop a little while before `deadline`; false once it has passed.
     bool awaitMore(MainRunLoop::Clock::time_point deadline);
+    // Runs the main loop for `seconds`, looking at the app whenever it changed, as the terminal
+    // draws it: what it shows (the Clear Cache overlay's end) reaches the status thread meanwhile.
+    void runWatching(double seconds);
     ScreenPicture picture(int columns = kColumns, int rows = kRows);
     bool fail(const ScriptCommand& command, const std::string& why);
 

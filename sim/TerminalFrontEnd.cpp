@@ -148,7 +148,8 @@ int TerminalFrontEnd::run() {
         bool searched = false;
         draw();
         while (!exitStatus_) {
-            const Clock::time_point wake = nextChange(Clock::now());
+            // A search that just ended is drawn at once.
+            const Clock::time_point wake = searched ? Clock::now() : nextChange(Clock::now());
             const auto timeout =
                 std::clamp(std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()),
                            std::chrono::milliseconds(0),
