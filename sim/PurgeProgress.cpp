@@ -98,7 +98,8 @@ std::string describeProgress(const PurgeProgress& progress, PurgeProgress::Clock
     }
     text += ", " + groupedCount(static_cast<std::size_t>(std::lround(*rate))) + " a second";
     if (const std::optional<PurgeProgress::Clock::duration> left = progress.timeLeft()) {
-        text += ", about " + describeDuration(*left) + " left";
+        const std::string duration = describeDuration(*left);
+        text += (duration.starts_with("under") ? ", " : ", about ") + duration + " left";
     }
     return text;
 }

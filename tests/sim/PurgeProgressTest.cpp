@@ -28,6 +28,14 @@ TEST(PurgeProgressTest, SaysHowManyWentHowFastAndHowLongIsLeft) {
     EXPECT_EQ(describeProgress(progress, start + 10s), "removed 150,000 of 150,000 files in 3.0 s");
 }
 
+TEST(PurgeProgressTest, ATimeLeftTooShortToMeasureIsNotGuessedAt) {
+    const auto start = PurgeProgress::Clock::time_point{} + 100s;
+    PurgeProgress progress(1000, start);
+    progress.count(1, start + 1s);
+    EXPECT_EQ(describeProgress(progress, start + 1s),
+              "removed 999 of 1,000 files, 999 a second, under 0.1 s left");
+}
+
 TEST(PurgeProgressTest, AStalledPurgeHasNoRateAndNewFilesRaiseTheTotal) {
     const auto start = PurgeProgress::Clock::time_point{} + 100s;
     PurgeProgress progress(10, start);
