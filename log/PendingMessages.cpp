@@ -20,7 +20,12 @@ void PendingMessages::append(std::string_view message) {
     if (waiting_.lengths.size() == waiting_.lengths.capacity()) {
         waiting_.lengths.reserve(std::max<std::size_t>(16, 2 * waiting_.lengths.capacity()));
     }
-    waiting_.text.reserve(waiting_.text.size() + message.size());
+    if (const std::size_t needed = waiting_.text.size() + message.size();
+        needed > waiting_.text.capacity()) {
+        // Doubling, as append does: some standard libraries' reserve grows by exactly what is
+        // asked, which would copy the whole batch for every message.
+        waiting_.text.reserve(std::max(needed, 2 * waiting_.text.capacity()));
+    }
     waiting_.text.append(message);
     waiting_.lengths.push_back(message.size());
 }
