@@ -22,7 +22,11 @@ static_assert(kLongestName > 255, "d_name holds the name itself");
 
 struct DirectoryStream::Reader {
     explicit Reader(DIR* opened) : stream(opened) {}
-    ~Reader() { ::closedir(stream); }
+    ~Reader() {
+        if (stream != nullptr) {
+            ::closedir(stream);
+        }
+    }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
@@ -38,13 +42,15 @@ std::expected<DirectoryStream, int> DirectoryStream::open(FileDescriptor folder)
     if (!folder.valid()) {
         return std::unexpected(EBADF);
     }
-    DIR* stream = ::fdopendir(folder.get());
-    if (stream == nullptr) {
+    // The reader first: once the stream is made, nothing may fail before the reader owns it.
+    auto reader = std::make_unique<Reader>(nullptr);
+    reader->stream = ::fdopendir(folder.get());
+    if (reader->stream == nullptr) {
         return std::unexpected(errno);
     }
     // The stream closes the descriptor from here on.
     (void)folder.release();
-    return DirectoryStream(std::make_unique<Reader>(stream));
+    return DirectoryStream(std::move(reader));
 }
 
 int DirectoryStream::descriptor() const {
