@@ -86,10 +86,12 @@ void addGestureOnce(id window) {
     if (uiWindow == nullptr || hookedWindows->containsObject(window)) {
         return;
     }
-    hookedWindows->addObject(uiWindow);
+    // The gesture is made before the window is recorded: out of memory, a window is never
+    // recorded without one, and the next time it becomes key it gets one.
     auto recognizer = UILongPressGestureRecognizer::make(uiWindow, fourFingerPressSelector());
     recognizer->setNumberOfTouchesRequired(kFingersRequired);
     recognizer->setMinimumPressDuration(kPressDuration);
+    hookedWindows->addObject(uiWindow);
     uiWindow->addGestureRecognizer(recognizer);
 }
 
