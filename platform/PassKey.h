@@ -11,4 +11,4 @@ class PassKey {
     PassKey() = default;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <expected>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -28,7 +27,6 @@ int writeAll(int fd, std::string_view data);
 
 // Appends what is left to read to `content`, up to `limit` bytes. Gives 0, or the error number of
 // a failed read.
-int readAll(int fd, std::string& content,
-            std::size_t limit = std::numeric_limits<std::size_t>::max());
+int readAll(int fd, std::string& content, std::size_t limit);
 
 }  // namespace kelvane

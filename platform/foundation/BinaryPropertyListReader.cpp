@@ -108,8 +108,8 @@ class BinaryReader {
                     break;
             }
         }
-        // Each count was at most the bytes left after its marker, and objects never overlap,
-        // so none of these is more than the object area holds.
+        // The offsets are not yet known to name distinct objects (a crafted table may name one
+        // many times), so each sum is capped at what the object area could hold.
         list_.reserve(count_, std::min(texts, objectsEnd_), std::min(datas, objectsEnd_),
                       std::min(items, objectsEnd_));
     }

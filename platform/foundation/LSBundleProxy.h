@@ -32,4 +32,4 @@ class LSBundleProxy {
     std::optional<std::map<std::string, NSURL>> groupContainerURLs() const;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -13,4 +13,4 @@ class NSBundle {
     std::string bundleIdentifier() const;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

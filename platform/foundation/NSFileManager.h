@@ -113,4 +113,4 @@ class NSFileManager {
     [[nodiscard]] virtual bool createFileAtPath(const std::string& path);
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -24,4 +24,4 @@ class NSMutableSet {
     std::unordered_map<const ObjectType*, std::shared_ptr<ObjectType>> members_;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -16,4 +16,4 @@ class NSURL {
     std::string path_;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -26,4 +26,4 @@ class NSObject : public std::enable_shared_from_this<NSObject>, public MakeOnly 
     Class isa_;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

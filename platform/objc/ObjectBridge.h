@@ -26,4 +26,4 @@ std::shared_ptr<Object> bridge_cast(id object) {
     return std::shared_ptr<Object>(std::move(owner), typed);
 }
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -51,4 +51,4 @@ IMP class_getMethodImplementation(Class cls, SEL name);
 
 Class object_getClass(id object);
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -45,4 +45,4 @@ inline bool CGRectContainsPoint(const CGRect& rect, const CGPoint& point) {
            point.y >= rect.origin.y && point.y < rect.origin.y + rect.size.height;
 }
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -24,4 +24,4 @@ class NSIndexPath {
     int64_t row_;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

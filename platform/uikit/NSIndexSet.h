@@ -24,4 +24,4 @@ class NSIndexSet {
     std::set<uint64_t> indexes_;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

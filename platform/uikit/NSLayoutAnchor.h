@@ -34,4 +34,4 @@ class NSLayoutAnchor {
 using NSLayoutXAxisAnchor = NSLayoutAnchor<NSLayoutXAxis>;
 using NSLayoutYAxisAnchor = NSLayoutAnchor<NSLayoutYAxis>;
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -43,4 +43,4 @@ class NSLayoutConstraint {
     bool active_ = false;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

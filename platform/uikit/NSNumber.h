@@ -18,4 +18,4 @@ class NSNumber {
     int64_t value_;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -46,4 +46,4 @@ struct ScreenNode {
     const ScreenNode* findKind(std::string_view kind) const;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -23,4 +23,4 @@ inline CGFloat textWidth(std::string_view text) {
     return width;
 }
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

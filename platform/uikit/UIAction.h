@@ -57,4 +57,4 @@ class UIAction : public NSObject {
     UIMenuElementState state_ = UIMenuElementStateOff;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -33,4 +33,4 @@ class UIActivityIndicatorView : public UIView {
     bool animating_ = false;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -44,4 +44,4 @@ class UIAlertAction : public NSObject {
     UIAlertActionHandler handler_;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -55,4 +55,4 @@ class UIButton : public UIView {
     bool showsMenuAsPrimaryAction_ = false;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

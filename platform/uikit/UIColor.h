@@ -34,4 +34,4 @@ class UIColor {
     CGFloat alpha_;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -28,4 +28,4 @@ class UIFont {
     bool monospaced_;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -70,4 +70,4 @@ class UIGestureRecognizer : public NSObject {
     std::set<uint64_t> fingersDown_;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -20,4 +20,4 @@ class UIImage {
     std::string name_;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -32,4 +32,4 @@ class UIImageView : public UIView {
     std::shared_ptr<UIColor> tintColor_;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

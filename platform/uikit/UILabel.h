@@ -26,4 +26,4 @@ class UILabel : public UIView {
     std::string text_;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -59,4 +59,4 @@ class UILongPressGestureRecognizer : public UIGestureRecognizer {
     std::optional<MainRunLoop::TimerId> timer_;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

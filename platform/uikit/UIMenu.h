@@ -30,4 +30,4 @@ class UIMenu : public NSObject {
     std::vector<std::shared_ptr<UIAction>> children_;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -99,4 +99,4 @@ class UITableView : public UIView {
     std::optional<NSIndexPath> selectedRow_;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -67,4 +67,4 @@ class UITableViewCell : public UIView {
     bool selected_ = false;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -28,4 +28,4 @@ class UITableViewDataSource {
         const std::shared_ptr<UITableView>& tableView, const NSIndexPath& indexPath) = 0;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

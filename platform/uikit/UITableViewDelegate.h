@@ -19,4 +19,4 @@ class UITableViewDelegate {
                                          const NSIndexPath& /*indexPath*/) {}
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

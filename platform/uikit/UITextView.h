@@ -49,4 +49,4 @@ class UITextView : public UIView {
     std::shared_ptr<UIColor> textColor_;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -24,4 +24,4 @@ struct UITouch {
     CGPoint location;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

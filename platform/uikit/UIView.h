@@ -119,4 +119,4 @@ class UIView : public NSObject {
     std::weak_ptr<UIViewController> viewController_;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

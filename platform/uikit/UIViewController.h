@@ -81,4 +81,4 @@ class UIViewController : public NSObject {
     std::weak_ptr<UIViewController> parent_;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform

@@ -84,4 +84,4 @@ class UIWindow : public UIView {
     std::vector<std::shared_ptr<UIGestureRecognizer>> gestureRecognizers_;
 };
 
-}  // namespace kelvane::platform
+}  // namespace kelvane::inline platform
