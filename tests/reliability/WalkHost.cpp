@@ -16,7 +16,9 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -86,6 +88,14 @@ std::vector<ThreadState> threadsOfThisProcess() {
     return threads;
 }
 
+// Whether the thread waits on a futex, as a queue's worker waits for work; false when it runs or
+// waits in any other call (opening a FIFO, say).
+bool waitsOnAFutex(pid_t thread) {
+    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long call = -1;
+    return static_cast<bool>(file >> call) && call == SYS_futex;
+}
+
 double processorMilliseconds() {
     timespec used{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
@@ -95,7 +105,8 @@ double processorMilliseconds() {
 // The automatic purge runs on a worker of the background-priority queue, the one kind of thread
 // here that runs at a lower priority than this one (a greater niceness, also when the whole host
 // was started niced). It starts 2 s after loading (at once when this host hands it over), and
-// has ended once that worker sleeps, waiting for more work, without using the processor.
+// has ended once that worker sleeps on a futex, waiting for more work, without using the
+// processor.
 bool awaitTheAutomaticPurge(std::chrono::steady_clock::time_point deadline) {
     const int ownNiceness = ::getpriority(PRIO_PROCESS, 0);
     auto background = [ownNiceness] {
@@ -125,7 +136,7 @@ bool awaitTheAutomaticPurge(std::chrono::steady_clock::time_point deadline) {
         bool sleeping = true;
         for (const ThreadState& thread : background()) {
             ticks += thread.ticks;
-            sleeping = sleeping && thread.state == 'S';
+            sleeping = sleeping && thread.state == 'S' && waitsOnAFutex(thread.id);
         }
         quiet = sleeping && ticks == lastTicks ? quiet + 1 : 0;
         lastTicks = ticks;
@@ -154,8 +165,9 @@ void reportIdleness() {
 bool becomeUser(const char* argument) {
     const auto user = static_cast<uid_t>(std::stoul(argument));
     const auto group = static_cast<gid_t>(user);
+    // Dumpable again after the change, so that the host can read its threads' system calls.
     return ::setgroups(0, nullptr) == 0 && ::setresgid(group, group, group) == 0 &&
-           ::setresuid(user, user, user) == 0;
+           ::setresuid(user, user, user) == 0 && ::prctl(PR_SET_DUMPABLE, 1) == 0;
 }
 
 }  // namespace
