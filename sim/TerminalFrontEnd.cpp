@@ -241,9 +241,11 @@ void TerminalFrontEnd::takePicture() {
     getmaxyx(stdscr, rows, columns);
     const void* layer = picture_ ? picture_->layer : nullptr;
     picture_.emplace(screen_.draw(columns, rows, "", &focus_));
-    // A message is about the screen it came on.
+    // A message, and a search under way, are about the screen they came on: leaving the log
+    // viewer by any key or tap ends its search.
     if (picture_->layer != layer) {
         message_.clear();
+        search_.reset();
     }
     if (picture_->window.width() > 0) {
         // The footer says what works on this picture, so it is written once it is taken.

@@ -503,6 +503,25 @@ TEST_F(TerminalFrontEndTest, QIntheLogViewerGoesBackAndQuitsOnlyElsewhere) {
     EXPECT_EQ(awaitExit(), "0\n");
 }
 
+class LeavingTheLogViewerTest : public TerminalFrontEndTest,
+                                public ::testing::WithParamInterface<std::string> {};
+
+// A search under way is about the log: typed ahead of it, a key that leaves the viewer ends it,
+// and the settings screen neither says what it found nor takes the next Esc to stop it.
+TEST_P(LeavingTheLogViewerTest, EndsTheSearchUnderWay) {
+    openLongLog();
+    sendAtOnce({"/", "x", "y", "z", "z", "y", "Enter", GetParam()});
+    awaitGone(" of the log");
+    std::string shown = awaitText("Max Cache Size");
+    EXPECT_FALSE(holds(footer(shown), "xyzzy")) << shown;
+    send("Escape");
+    shown = awaitGone("Max Cache Size");
+    EXPECT_FALSE(holds(shown, "Kelvane")) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LeavingTheLogViewerTest, ::testing::Values("q", "BSpace"),
+                         [](const auto& key) { return key.param; });
+
 TEST_F(TerminalFrontEndTest, QuestionMarkAndF1ListEveryKey) {
     start(100, 40);
     for (const char* key : {"?", "F1"}) {
