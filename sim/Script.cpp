@@ -7,6 +7,8 @@
 #include <optional>
 #include <sstream>
 
+#include "sim/SimScreen.h"
+
 namespace kelvane {
 
 namespace {
@@ -80,13 +82,15 @@ std::optional<std::size_t> fingers(const std::string& word) {
     return count;
 }
 
-std::optional<int> screenSide(const std::string& word) {
+// A side of the screen `screen` draws: no smaller than the front end's smallest terminal, on
+// which the app's screen is drawn at all.
+std::optional<int> screenSide(const std::string& word, int smallest) {
     if (word.empty() || word.size() > 4 ||
         word.find_first_not_of("0123456789") != std::string::npos) {
         return std::nullopt;
     }
     const int side = std::stoi(word);
-    return side >= 1 && side <= kLargestScreen ? std::optional<int>(side) : std::nullopt;
+    return side >= smallest && side <= kLargestScreen ? std::optional<int>(side) : std::nullopt;
 }
 
 std::vector<std::string> words(const std::string& text) {
@@ -273,11 +277,15 @@ std::expected<ScriptCommand, std::string> parseCommand(const std::string& line) 
             command.kind = Kind::Screen;
             return command;
         }
-        const std::optional<int> columns = given.size() == 2 ? screenSide(given[0]) : std::nullopt;
-        const std::optional<int> rows = given.size() == 2 ? screenSide(given[1]) : std::nullopt;
+        const std::optional<int> columns =
+            given.size() == 2 ? screenSide(given[0], kSmallestColumns) : std::nullopt;
+        const std::optional<int> rows =
+            given.size() == 2 ? screenSide(given[1], kSmallestRows) : std::nullopt;
         if (!columns || !rows) {
-            return std::unexpected("usage: screen [COLUMNS ROWS] (1 to " +
-                                   std::to_string(kLargestScreen) + " each)");
+            const std::string largest = std::to_string(kLargestScreen);
+            return std::unexpected("usage: screen [COLUMNS ROWS] (COLUMNS " +
+                                   std::to_string(kSmallestColumns) + " to " + largest + ", ROWS " +
+                                   std::to_string(kSmallestRows) + " to " + largest + ")");
         }
         command.kind = Kind::Screen;
         command.size = std::pair(*columns, *rows);

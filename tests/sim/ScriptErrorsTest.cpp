@@ -130,6 +130,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {":1: a time cannot be negative: -3 (quote a text that ends in a number)"}},
         ErrorCase{"ScreenWithOneSide", {}, "screen 120\n", 2, {"usage: screen [COLUMNS ROWS]"}},
         ErrorCase{"ScreenTooLarge", {}, "screen 120 5000\n", 2, {"usage: screen [COLUMNS ROWS]"}},
+        // Below the smallest terminal the front end draws on, there is no screen to print.
+        ErrorCase{"ScreenTooSmall",
+                  {},
+                  "wait 0\nscreen 10 5\n",
+                  2,
+                  {"standard input:2: usage: screen [COLUMNS ROWS] (COLUMNS 30 to 1000, ROWS 8 "
+                   "to 1000)\n"}},
+        ErrorCase{"ScreenOneRowTooShort", {}, "screen 30 7\n", 2, {":1: usage: screen"}},
+        ErrorCase{"ScreenOneColumnTooNarrow", {}, "screen 29 8\n", 2, {":1: usage: screen"}},
         ErrorCase{"ByteOrderMarkLaterIsNoCommand",
                   {},
                   "wait 0\n\xEF\xBB\xBFwait 0\n",
@@ -201,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "TrailingComments",
                           "expect-status Tweaks 5 # the tweak is loaded\nscreen # all of it\n",
                           "Tweaks  libkelvane.so"},
-                      AcceptedCase{"WindowsLineEnds", "wait 0\r\nscreen\r\n", "Home    "}),
+                      AcceptedCase{"WindowsLineEnds", "wait 0\r\nscreen\r\n", "Home    "},
+                      AcceptedCase{"SmallestScreen", "wait 0\nscreen 30 8\n", "Media   "}),
     CaseName());
 
 // `screen COLUMNS ROWS` prints a picture of that size, and the commands after it see the
