@@ -10,6 +10,9 @@ namespace kelvane {
 namespace {
 
 constexpr std::size_t kKeptBytes = 64 * 1024;
+// The reads one drain makes at most, as much as a full pipe holds: a thread that writes without
+// pause cannot keep the main thread here, and what is left makes the pipe readable again.
+constexpr int kReadsPerDrain = 16;
 
 }  // namespace
 
@@ -51,12 +54,15 @@ void StandardErrorCapture::drain() {
         return;
     }
     char buffer[4096];
-    ssize_t count = 0;
-    while ((count = ::read(readEnd_, buffer, sizeof buffer)) > 0) {
+    for (int reads = 0; reads < kReadsPerDrain; ++reads) {
+        const ssize_t count = ::read(readEnd_, buffer, sizeof buffer);
+        if (count <= 0) {
+            return;
+        }
         captured_.append(buffer, static_cast<std::size_t>(count));
-    }
-    if (captured_.size() > kKeptBytes) {
-        captured_.erase(0, captured_.size() - kKeptBytes);
+        if (captured_.size() > kKeptBytes) {
+            captured_.erase(0, captured_.size() - kKeptBytes);
+        }
     }
 }
 

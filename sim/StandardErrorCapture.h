@@ -17,7 +17,8 @@ class StandardErrorCapture {
     StandardErrorCapture(const StandardErrorCapture&) = delete;
     StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
 
-    // Reads what was written since the last call, to write it out at the end.
+    // Reads what was written since the last call, up to a pipe's worth, to write it out at the
+    // end.
     void drain();
     // The descriptor that becomes readable when something was written; -1 when nothing is
     // captured.
