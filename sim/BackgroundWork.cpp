@@ -80,6 +80,10 @@ std::optional<ThreadState> threadState(int tasks, const char* thread) {
     return result;
 }
 
+// The most entries one look reads in /proc/self/task: far more threads than a process of the
+// app runs, so that the look ends whatever the folder lists.
+constexpr int kMostThreadsListed = 100'000;
+
 }  // namespace
 
 BackgroundWork::BackgroundWork() {
@@ -95,7 +99,9 @@ bool BackgroundWork::look(pid_t ignored) {
     }
     std::map<pid_t, uint64_t> runTimes;
     bool working = false;
-    while (const dirent* entry = ::readdir(tasks)) {
+    int read = 0;
+    for (const dirent* entry = nullptr;
+         read < kMostThreadsListed && (entry = ::readdir(tasks)) != nullptr; ++read) {
         const pid_t thread = static_cast<pid_t>(std::atoi(entry->d_name));
         if (thread <= 0 || thread == ignored) {
             continue;

@@ -36,38 +36,55 @@ bool unchangeable(int folder, const char* name) {
     return got && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
 }
 
-}  // namespace
+// The most entries one listing of a media folder reads: more than ten times the 300,000 entries
+// of the largest cache measured, so that only a folder whose listing never ends meets it, and
+// the walk still ends.
+constexpr std::size_t kMostEntriesListed = 4'000'000;
 
-std::optional<std::size_t> countPurgeable(const std::string& mediaFolder) {
+// Calls `visit(folder, name)` with each purgeable name of the folder in the order it lists them,
+// `folder` being the folder's descriptor, until `visit` gives false or kMostEntriesListed
+// entries were read. False, with errno set, when the folder cannot be listed.
+template <typename Visit>
+bool forEachPurgeable(const std::string& mediaFolder, Visit visit) {
     DIR* folder = ::opendir(mediaFolder.c_str());
     if (folder == nullptr) {
-        return std::nullopt;
+        return false;
     }
-    std::size_t count = 0;
-    while (const dirent* entry = ::readdir(folder)) {
-        if (isPurgeable(entry->d_name)) {
-            ++count;
+    std::size_t read = 0;
+    for (const dirent* entry = nullptr;
+         read < kMostEntriesListed && (entry = ::readdir(folder)) != nullptr; ++read) {
+        if (isPurgeable(entry->d_name) && !visit(::dirfd(folder), entry->d_name)) {
+            break;
         }
     }
     ::closedir(folder);
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::size_t> countPurgeable(const std::string& mediaFolder) {
+    std::size_t count = 0;
+    if (!forEachPurgeable(mediaFolder, [&](int, const char*) {
+            ++count;
+            return true;
+        })) {
+        return std::nullopt;
+    }
     return count;
 }
 
 std::optional<PurgeableNames> PurgeableNames::list(const std::string& mediaFolder) {
-    DIR* folder = ::opendir(mediaFolder.c_str());
-    if (folder == nullptr) {
-        return std::nullopt;
-    }
     PurgeableNames names;
     names.folder_ = mediaFolder;
-    while (const dirent* entry = ::readdir(folder)) {
-        if (isPurgeable(entry->d_name)) {
+    if (!forEachPurgeable(mediaFolder, [&](int, const char* name) {
             names.starts_.push_back(names.names_.size());
-            names.names_.append(entry->d_name);
+            names.names_.append(name);
             names.names_.push_back('\0');
-        }
+            return true;
+        })) {
+        return std::nullopt;
     }
-    ::closedir(folder);
     return names;
 }
 
@@ -117,20 +134,16 @@ std::optional<std::string> removalRefusal(const std::string& mediaFolder) {
     if (::faccessat(AT_FDCWD, mediaFolder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         return std::string(std::strerror(errno));
     }
-    DIR* folder = ::opendir(mediaFolder.c_str());
-    if (folder == nullptr) {
+    std::optional<std::string> refusal;
+    // The first purgeable entry only: the removals go in the order the folder lists them.
+    if (!forEachPurgeable(mediaFolder, [&](int folder, const char* name) {
+            if (unchangeable(folder, name)) {
+                refusal = std::string(name) + " is immutable";
+            }
+            return false;
+        })) {
         return std::string(std::strerror(errno));
     }
-    std::optional<std::string> refusal;
-    while (const dirent* entry = ::readdir(folder)) {
-        if (isPurgeable(entry->d_name)) {
-            if (unchangeable(::dirfd(folder), entry->d_name)) {
-                refusal = std::string(entry->d_name) + " is immutable";
-            }
-            break;
-        }
-    }
-    ::closedir(folder);
     return refusal;
 }
 
