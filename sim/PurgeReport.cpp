@@ -46,10 +46,6 @@ std::optional<std::string> nothingToClear(const MediaTotals& totals) {
     return std::nullopt;
 }
 
-StatusLine line(std::vector<StatusPart> parts, int rank) {
-    return StatusLine{std::move(parts), rank};
-}
-
 }  // namespace
 
 std::string formatBytes(uint64_t bytes) {
@@ -79,45 +75,45 @@ StatusLine automaticPurgeLine(const CacheMeasurement& first, const CacheMeasurem
     if (now < due || !state) {
         const std::string when = now < due ? "due at 2 s: " : "due now: ";
         if (nothing) {
-            return line({kPurgeLabel, {when + "nothing to clear, " + *nothing}}, kRank);
+            return StatusLine{{kPurgeLabel, {when + "nothing to clear, " + *nothing}}, kRank};
         }
         if (over.empty()) {
-            return line({kPurgeLabel, {when + "every account is under " + limitText}}, kRank);
+            return StatusLine{{kPurgeLabel, {when + "every account is under " + limitText}}, kRank};
         }
         std::vector<std::string> names;
         for (const AccountMedia* account : over) {
             names.push_back(account->account + " (" + formatBytes(account->totalBytes) + ")");
         }
-        return line({kPurgeLabel,
-                     {when},
-                     {joined(names), Cut::End},
-                     {(over.size() == 1 ? " is over " : " are over ") + limitText}},
-                    kRank);
+        return StatusLine{{kPurgeLabel,
+                           {when},
+                           {joined(names), Cut::End},
+                           {(over.size() == 1 ? " is over " : " are over ") + limitText}},
+                          kRank};
     }
     if (state->accounts.empty()) {
         if (nothing) {
-            return line({kPurgeLabel, {"found nothing to clear: " + *nothing}}, kRank);
+            return StatusLine{{kPurgeLabel, {"found nothing to clear: " + *nothing}}, kRank};
         }
-        return line({kPurgeLabel, {"left every account alone: all were under " + limitText}},
-                    kRank);
+        return StatusLine{{kPurgeLabel, {"left every account alone: all were under " + limitText}},
+                          kRank};
     }
     const PurgeProgress& progress = state->progress;
     const std::string names = joined(state->accounts);
     if (!progress.ended()) {
-        return line({kPurgeLabel,
-                     {"clearing "},
-                     {names, Cut::End},
-                     {": " + describeProgress(progress, now)}},
-                    kRunningRank);
+        return StatusLine{{kPurgeLabel,
+                           {"clearing "},
+                           {names, Cut::End},
+                           {": " + describeProgress(progress, now)}},
+                          kRunningRank};
     }
     if (progress.left() > 0) {
-        return line(
+        return StatusLine{
             {kPurgeLabel,
              {"ended with files left in "},
              {names, Cut::End},
              {": " + describeProgress(progress, now) +
               (state->refusal ? " (" + *state->refusal + ")" : "; the tweak says nothing of why")}},
-            kRunningRank);
+            kRunningRank};
     }
     std::vector<std::string> cleared;
     for (const std::string& name : state->accounts) {
@@ -125,24 +121,24 @@ StatusLine automaticPurgeLine(const CacheMeasurement& first, const CacheMeasurem
         cleared.push_back(name + ": " + files(before ? before->purgeableEntries : 0) + ", " +
                           formatBytes(before ? before->purgeableBytes : 0));
     }
-    return line(
+    return StatusLine{
         {kPurgeLabel, {"cleared "}, {joined(cleared), Cut::End}, {" (over " + limitText + ")"}},
-        kRank);
+        kRank};
 }
 
 StatusLine manualPurgeLine(const ManualPurgeState& purge, MainRunLoop::Clock::time_point now) {
     const PurgeProgress& progress = purge.progress;
     if (!progress.ended()) {
-        return line({kClearLabel, {"Clear Cache: " + describeProgress(progress, now)}}, 1);
+        return StatusLine{{kClearLabel, {"Clear Cache: " + describeProgress(progress, now)}}, 1};
     }
     if (!purge.settled) {
-        return line({kClearLabel,
-                     {"Clear Cache returned; its log says it " + describeProgress(progress, now) +
-                      " so far"}},
-                    1);
+        return StatusLine{{kClearLabel,
+                           {"Clear Cache returned; its log says it " +
+                            describeProgress(progress, now) + " so far"}},
+                          1};
     }
     if (progress.left() == 0 && purge.failures == 0) {
-        return line({kClearLabel, {"Clear Cache " + describeProgress(progress, now)}}, 2);
+        return StatusLine{{kClearLabel, {"Clear Cache " + describeProgress(progress, now)}}, 2};
     }
     std::vector<StatusPart> parts = {kClearLabel,
                                      {"Clear Cache ended: " + describeProgress(progress, now)}};
@@ -165,7 +161,7 @@ StatusLine manualPurgeLine(const ManualPurgeState& purge, MainRunLoop::Clock::ti
         parts.push_back({purge.refusal ? " (" + *purge.refusal + ")"
                                        : "; the rest stayed, and the log says nothing of why"});
     }
-    return line(std::move(parts), 1);
+    return StatusLine{std::move(parts), 1};
 }
 
 }  // namespace kelvane

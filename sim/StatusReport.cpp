@@ -61,10 +61,6 @@ std::string preferencesFile(const HostProcessDescription& host) {
     return "Library/Preferences/" + host.bundleIdentifier.value_or("") + ".plist";
 }
 
-StatusLine line(std::vector<StatusPart> parts, int rank) {
-    return StatusLine{std::move(parts), rank};
-}
-
 }  // namespace
 
 StatusReport::StatusReport(HostProcessDescription host, LoadedTweaks tweaks,
@@ -78,41 +74,41 @@ std::vector<StatusLine> StatusReport::lines(MainRunLoop::Clock::time_point now) 
     const std::optional<CacheMeasurement> latest = monitor_.latest();
     std::vector<StatusLine> lines;
     if (latest && latest->settingsProblem) {
-        lines.push_back(
-            line({{"Saving  the limit " + formatBytes(effectiveCacheLimit(latest->storedLimit)) +
-                   " in use is not stored: "},
-                  {preferencesFile(host_), Cut::Start},
-                  {" " + *latest->settingsProblem}},
-                 0));
+        lines.push_back(StatusLine{
+            {{"Saving  the limit " + formatBytes(effectiveCacheLimit(latest->storedLimit)) +
+              " in use is not stored: "},
+             {preferencesFile(host_), Cut::Start},
+             {" " + *latest->settingsProblem}},
+            0});
     }
     if (!latest) {
-        lines.push_back(line({{"Media   measuring…"}}, 1));
+        lines.push_back(StatusLine{{{"Media   measuring…"}}, 1});
     } else {
         const MediaTotals& totals = latest->totals;
         if (!totals.basePath) {
-            lines.push_back(line(
-                {{"Media   no telegram-data folder in "}, {placesLookedIn(host_), Cut::End}}, 1));
+            lines.push_back(StatusLine{
+                {{"Media   no telegram-data folder in "}, {placesLookedIn(host_), Cut::End}}, 1});
         } else if (totals.accounts.empty()) {
-            lines.push_back(line(
+            lines.push_back(StatusLine{
                 {{"Media   no account with a media folder in "}, {*totals.basePath, Cut::Start}},
-                1));
+                1});
         }
         for (std::size_t i = 0; i < totals.accounts.size(); ++i) {
             const std::string label = i == 0 ? "Media   " : kIndent;
             if (i == kAccountLines - 1 && totals.accounts.size() > kAccountLines) {
                 lines.push_back(
-                    line({{label + "… and " + std::to_string(totals.accounts.size() - i) +
-                           " more accounts"}},
-                         4));
+                    StatusLine{{{label + "… and " + std::to_string(totals.accounts.size() - i) +
+                                 " more accounts"}},
+                               4});
                 break;
             }
             const AccountMedia& account = totals.accounts[i];
             const std::string size = formatBytes(account.totalBytes);
             const std::string entries = std::to_string(account.entries);
-            StatusLine shown = line({{label},
-                                     {account.account, Cut::End},
-                                     {"  " + size + " in " + entries + " entries"}},
-                                    i == 0 ? 1 : 4);
+            StatusLine shown{{{label},
+                              {account.account, Cut::End},
+                              {"  " + size + " in " + entries + " entries"}},
+                             i == 0 ? 1 : 4};
             shown.valuesFirst = {{label + size + ", " + entries + " entries  "},
                                  {account.account, Cut::End}};
             lines.push_back(std::move(shown));
@@ -122,9 +118,9 @@ std::vector<StatusLine> StatusReport::lines(MainRunLoop::Clock::time_point now) 
             age += totals.accounts.size() == 1 ? "; the Clear Cache row shows it"
                                                : "; the Clear Cache row shows the first";
         }
-        lines.push_back(line({{std::move(age)}}, 2));
-        lines.push_back(
-            line({{"Limit   " + describeLimit(latest->storedLimit, !latest->settingsProblem)}}, 3));
+        lines.push_back(StatusLine{{{std::move(age)}}, 2});
+        lines.push_back(StatusLine{
+            {{"Limit   " + describeLimit(latest->storedLimit, !latest->settingsProblem)}}, 3});
     }
     if (!tweaks_.names.empty()) {
         const std::optional<CacheMeasurement> first = monitor_.first();
@@ -132,41 +128,42 @@ std::vector<StatusLine> StatusReport::lines(MainRunLoop::Clock::time_point now) 
             lines.push_back(
                 automaticPurgeLine(*first, *latest, tweaks_.loadedAt + kAutomaticPurgeDelay, now));
         } else {
-            lines.push_back(line({{"Purge   due 2 s after launch"}}, 2));
+            lines.push_back(StatusLine{{{"Purge   due 2 s after launch"}}, 2});
         }
     }
     if (latest && latest->manualPurge) {
         lines.push_back(manualPurgeLine(*latest->manualPurge, now));
     }
     if (latest && latest->logProblem) {
-        lines.push_back(line(
-            {{"Log     " + *latest->logProblem + ": "}, {logPath_.value_or(""), Cut::Start}}, 0));
+        lines.push_back(StatusLine{
+            {{"Log     " + *latest->logProblem + ": "}, {logPath_.value_or(""), Cut::Start}}, 0});
     } else {
-        lines.push_back(line(
-            {{"Log     "}, {logPath_.value_or("none: no loaded tweak keeps one"), Cut::Start}}, 5));
+        lines.push_back(StatusLine{
+            {{"Log     "}, {logPath_.value_or("none: no loaded tweak keeps one"), Cut::Start}}, 5});
     }
     std::string tweaks;
     for (const std::string& name : tweaks_.names) {
         tweaks += (tweaks.empty() ? "" : ", ") + name;
     }
     if (tweaks_.problems.empty()) {
-        lines.push_back(line({{"Tweaks  "},
-                              {tweaks.empty() ? "none loaded: no filter in " + tweaks_.folder +
-                                                    " names " + host_.bundleIdentifier.value_or("")
-                                              : tweaks,
-                               Cut::End}},
-                             6));
+        lines.push_back(
+            StatusLine{{{"Tweaks  "},
+                        {tweaks.empty() ? "none loaded: no filter in " + tweaks_.folder +
+                                              " names " + host_.bundleIdentifier.value_or("")
+                                        : tweaks,
+                         Cut::End}},
+                       6});
     } else {
         const std::string more = tweaks_.problems.size() > 1
                                      ? " (and " + std::to_string(tweaks_.problems.size() - 1) +
                                            " more on standard error)"
                                      : "";
-        lines.push_back(line({{"Tweaks  " + (tweaks.empty() ? "none loaded" : tweaks) + "; "},
-                              {tweaks_.problems.front(), Cut::End},
-                              {more}},
-                             tweaks.empty() ? 1 : 5));
+        lines.push_back(StatusLine{{{"Tweaks  " + (tweaks.empty() ? "none loaded" : tweaks) + "; "},
+                                    {tweaks_.problems.front(), Cut::End},
+                                    {more}},
+                                   tweaks.empty() ? 1 : 5});
     }
-    lines.push_back(line({{"Home    "}, {host_.homeFolder.value_or(""), Cut::Start}}, 7));
+    lines.push_back(StatusLine{{{"Home    "}, {host_.homeFolder.value_or(""), Cut::Start}}, 7});
     return lines;
 }
 
