@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "sim/Utf8.h"
 #include "sim/WordWrap.h"
 
 namespace kelvane {
@@ -55,19 +54,8 @@ void HelpOverlay::draw(ScreenCanvas& canvas) {
     std::vector<std::string> lines =
         wrapWords("Keys of kelvane-sim (any other key closes this)", box.width - 4);
     lines.emplace_back();
-    const std::string indent(static_cast<std::size_t>(keyColumn + 1), ' ');
-    for (const auto& [key, meaning] : keys()) {
-        const std::vector<std::string> wrapped = wrapWords(meaning, textWidth);
-        const bool ownLine = cellsIn(key) > keyColumn;
-        if (ownLine) {
-            lines.push_back(key);
-        }
-        for (std::size_t i = 0; i < wrapped.size(); ++i) {
-            std::string line = i == 0 && !ownLine ? key : "";
-            line += indent.substr(
-                0, static_cast<std::size_t>(std::max(1, keyColumn + 1 - cellsIn(line))));
-            lines.push_back(line + wrapped[i]);
-        }
+    for (std::string& line : twoColumns(keys(), keyColumn + 1, 1, textWidth)) {
+        lines.push_back(std::move(line));
     }
     lines_ = static_cast<int>(lines.size());
     page_ = std::max(1, box.height - 2);

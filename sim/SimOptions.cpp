@@ -5,7 +5,6 @@
 
 #include "sim/HelpOverlay.h"
 #include "sim/Script.h"
-#include "sim/Utf8.h"
 #include "sim/WordWrap.h"
 
 namespace kelvane {
@@ -64,23 +63,9 @@ std::expected<void, std::string> store(SimOptions& options, const std::string& o
 std::string helpList(const std::vector<std::pair<std::string, std::string>>& entries) {
     constexpr int kNameColumn = 22;
     constexpr int kWidth = 79;
-    const std::string indent(kNameColumn + 2, ' ');
     std::string list;
-    for (const auto& [name, meaning] : entries) {
-        const std::vector<std::string> wrapped = wrapWords(meaning, kWidth - kNameColumn - 2);
-        const bool ownLine = cellsIn(name) + 2 > kNameColumn;
-        if (ownLine) {
-            list += "  " + name + "\n";
-        }
-        for (std::size_t i = 0; i < wrapped.size(); ++i) {
-            if (i == 0 && !ownLine) {
-                list += "  " + name +
-                        std::string(static_cast<std::size_t>(kNameColumn - cellsIn(name)), ' ') +
-                        wrapped[i] + "\n";
-            } else {
-                list += indent + wrapped[i] + "\n";
-            }
-        }
+    for (const std::string& line : twoColumns(entries, kNameColumn, 2, kWidth - kNameColumn - 2)) {
+        list += "  " + line + "\n";
     }
     return list;
 }

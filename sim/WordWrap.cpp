@@ -44,4 +44,25 @@ std::vector<std::string> wrapWords(std::string_view text, int width) {
     return encoded;
 }
 
+std::vector<std::string> twoColumns(const std::vector<std::pair<std::string, std::string>>& entries,
+                                    int textColumn, int gap, int textWidth) {
+    const std::string indent(static_cast<std::size_t>(textColumn), ' ');
+    std::vector<std::string> lines;
+    for (const auto& [name, meaning] : entries) {
+        const std::vector<std::string> wrapped = wrapWords(meaning, textWidth);
+        const int nameCells = cellsIn(name);
+        const bool ownLine = nameCells + gap > textColumn;
+        if (ownLine) {
+            lines.push_back(name);
+        }
+        for (std::size_t i = 0; i < wrapped.size(); ++i) {
+            lines.push_back(i == 0 && !ownLine
+                                ? name + indent.substr(static_cast<std::size_t>(nameCells)) +
+                                      wrapped[i]
+                                : indent + wrapped[i]);
+        }
+    }
+    return lines;
+}
+
 }  // namespace kelvane
