@@ -21,6 +21,7 @@
 #include "platform/foundation/DefaultsPropertyList.h"
 #include "platform/foundation/NSStringPath.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "posix/FileIO.h"
 #include "sim/BackgroundWork.h"
 #include "sim/MediaWatch.h"
 #include "sim/PurgeLogLines.h"
@@ -118,37 +119,20 @@ std::optional<std::string> fileWriteProblem(const std::string& path) {
 
 // The bytes of the preferences file, or why they cannot be read.
 std::expected<std::string, int> readPreferences(const std::string& path) {
-    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (file < 0) {
-        return std::unexpected(errno);
+    std::expected<FileDescriptor, int> file = openRegularFile(path, O_RDONLY);
+    if (!file) {
+        // Anything but a regular file is not one to read, a folder included.
+        return std::unexpected(file.error() == EISDIR ? EINVAL : file.error());
     }
     struct stat status {};
-    std::string bytes;
-    int error = 0;
-    if (::fstat(file, &status) != 0) {
-        error = errno;
-    } else if (!S_ISREG(status.st_mode)) {
-        error = EINVAL;
-    } else if (static_cast<uint64_t>(status.st_size) > kLargestPreferences) {
-        error = EFBIG;
-    } else {
-        bytes.resize(static_cast<std::size_t>(status.st_size));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t count =
-                ::pread(file, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count <= 0) {
-                error = count < 0 ? errno : EIO;
-                break;
-            }
-            done += static_cast<std::size_t>(count);
-        }
+    if (::fstat(file->get(), &status) != 0) {
+        return std::unexpected(errno);
     }
-    ::close(file);
-    if (error != 0) {
+    if (static_cast<uint64_t>(status.st_size) > kLargestPreferences) {
+        return std::unexpected(EFBIG);
+    }
+    std::string bytes;
+    if (const int error = readAll(file->get(), bytes, kLargestPreferences); error != 0) {
         return std::unexpected(error);
     }
     return bytes;

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "posix/FileIO.h"
 
 namespace kelvane {
 
@@ -21,39 +21,33 @@ bool LogSearch::found() {
     if (found_) {
         return true;
     }
-    const int descriptor = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) {
+    std::expected<FileDescriptor, int> file = openRegularFile(path_, O_RDONLY);
+    struct stat status {};
+    if (!file || ::fstat(file->get(), &status) != 0) {
         return false;
     }
-    struct stat status {};
-    bool seen = false;
-    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-        const auto size = static_cast<uint64_t>(status.st_size);
-        if (size < searchedTo_) {
-            searchedTo_ = 0;
-            tail_.clear();
-        }
-        std::string buffer;
-        for (std::size_t chunks = 0; !seen && searchedTo_ < size && chunks < kChunksPerLook;
-             ++chunks) {
-            buffer.resize(kChunk);
-            const ssize_t count =
-                ::pread(descriptor, buffer.data(), buffer.size(), static_cast<off_t>(searchedTo_));
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count <= 0) {
-                break;
-            }
-            buffer.resize(static_cast<std::size_t>(count));
-            searchedTo_ += static_cast<uint64_t>(count);
-            const std::string window = tail_ + buffer;
-            seen = window.find(text_) != std::string::npos;
-            const std::size_t keep = text_.empty() ? 0 : text_.size() - 1;
-            tail_ = window.substr(window.size() > keep ? window.size() - keep : 0);
-        }
+    const auto size = static_cast<uint64_t>(status.st_size);
+    if (size < searchedTo_) {
+        searchedTo_ = 0;
+        tail_.clear();
     }
-    ::close(descriptor);
+    if (::lseek(file->get(), static_cast<off_t>(searchedTo_), SEEK_SET) < 0) {
+        return false;
+    }
+    bool seen = false;
+    std::string buffer;
+    for (std::size_t chunks = 0; !seen && searchedTo_ < size && chunks < kChunksPerLook; ++chunks) {
+        buffer.clear();
+        // A failed read ends the look; the next one reads that part again.
+        if (readAll(file->get(), buffer, kChunk) != 0 || buffer.empty()) {
+            break;
+        }
+        searchedTo_ += buffer.size();
+        const std::string window = tail_ + buffer;
+        seen = window.find(text_) != std::string::npos;
+        const std::size_t keep = text_.empty() ? 0 : text_.size() - 1;
+        tail_ = window.substr(window.size() > keep ? window.size() - keep : 0);
+    }
     found_ = seen;
     return seen;
 }

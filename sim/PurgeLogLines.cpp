@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <string_view>
+
+#include "posix/FileIO.h"
 
 namespace kelvane {
 
@@ -30,45 +30,38 @@ uint64_t fileSize(const std::string& path) {
 }
 
 bool PurgeLogLines::read() {
-    const int file = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (file < 0) {
+    std::expected<FileDescriptor, int> file = openRegularFile(path_, O_RDONLY);
+    struct stat status {};
+    if (!file || ::fstat(file->get(), &status) != 0 ||
+        ::lseek(file->get(), static_cast<off_t>(offset_), SEEK_SET) < 0) {
         return false;
     }
-    struct stat status {};
     bool grew = false;
-    if (::fstat(file, &status) == 0 && S_ISREG(status.st_mode)) {
-        std::string buffer;
-        for (std::size_t chunks = 0;
-             offset_ < static_cast<uint64_t>(status.st_size) && chunks < kChunksPerRead; ++chunks) {
-            buffer.resize(kChunk);
-            const ssize_t count =
-                ::pread(file, buffer.data(), buffer.size(), static_cast<off_t>(offset_));
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count <= 0) {
-                break;
-            }
-            grew = true;
-            offset_ += static_cast<uint64_t>(count);
-            std::string_view bytes(buffer.data(), static_cast<std::size_t>(count));
-            for (std::size_t end = bytes.find('\n'); end != std::string_view::npos;
-                 end = bytes.find('\n')) {
-                if (partial_.empty()) {
-                    take(bytes.substr(0, end));
-                } else {
-                    partial_.append(bytes.substr(0, end));
-                    take(partial_);
-                    partial_.clear();
-                }
-                bytes.remove_prefix(end + 1);
-            }
-            // Only a line's start tells what it is: the rest of a long one is not kept.
-            partial_.append(
-                bytes.substr(0, kLongestLine - std::min(kLongestLine, partial_.size())));
+    std::string buffer;
+    for (std::size_t chunks = 0;
+         offset_ < static_cast<uint64_t>(status.st_size) && chunks < kChunksPerRead; ++chunks) {
+        buffer.clear();
+        // A failed read ends this one; the next one reads that part again.
+        if (readAll(file->get(), buffer, kChunk) != 0 || buffer.empty()) {
+            break;
         }
+        grew = true;
+        offset_ += buffer.size();
+        std::string_view bytes(buffer);
+        for (std::size_t end = bytes.find('\n'); end != std::string_view::npos;
+             end = bytes.find('\n')) {
+            if (partial_.empty()) {
+                take(bytes.substr(0, end));
+            } else {
+                partial_.append(bytes.substr(0, end));
+                take(partial_);
+                partial_.clear();
+            }
+            bytes.remove_prefix(end + 1);
+        }
+        // Only a line's start tells what it is: the rest of a long one is not kept.
+        partial_.append(bytes.substr(0, kLongestLine - std::min(kLongestLine, partial_.size())));
     }
-    ::close(file);
     return grew;
 }
 
