@@ -48,6 +48,10 @@ std::optional<std::string> nothingToClear(const MediaTotals& totals) {
 
 }  // namespace
 
+std::string automaticPurgeDelayText() {
+    return std::to_string(kAutomaticPurgeDelay.count()) + " s";
+}
+
 std::string formatBytes(uint64_t bytes) {
     NSByteCountFormatter formatter;
     formatter.setCountStyle(NSByteCountFormatterCountStyleFile);
@@ -73,7 +77,8 @@ StatusLine automaticPurgeLine(const CacheMeasurement& first, const CacheMeasurem
     const std::optional<std::string> nothing = nothingToClear(first.totals);
     const std::optional<AutomaticPurgeState>& state = latest.automaticPurge;
     if (now < due || !state) {
-        const std::string when = now < due ? "due at 2 s: " : "due now: ";
+        const std::string when =
+            now < due ? "due at " + automaticPurgeDelayText() + ": " : "due now: ";
         if (nothing) {
             return StatusLine{{kPurgeLabel, {when + "nothing to clear, " + *nothing}}, kRank};
         }

@@ -10,6 +10,7 @@
 // The manual purge ("Clear Cache") clears every account while its overlay is shown, and writes a
 // line to the log for each file it removed or failed to remove.
 
+#include <chrono>
 #include <string>
 
 #include "appdata/CacheLimitSetting.h"
@@ -18,6 +19,11 @@
 #include "sim/StatusLine.h"
 
 namespace kelvane {
+
+// The automatic purge is due this long after the tweak is loaded.
+inline constexpr auto kAutomaticPurgeDelay = std::chrono::seconds(2);
+// That delay as the status lines say it: "2 s".
+std::string automaticPurgeDelayText();
 
 // A byte count as the settings screen shows it ("418.9 MB").
 std::string formatBytes(uint64_t bytes);

@@ -128,7 +128,8 @@ std::vector<StatusLine> StatusReport::lines(MainRunLoop::Clock::time_point now) 
             lines.push_back(
                 automaticPurgeLine(*first, *latest, tweaks_.loadedAt + kAutomaticPurgeDelay, now));
         } else {
-            lines.push_back(StatusLine{{{"Purge   due 2 s after launch"}}, 2});
+            lines.push_back(
+                StatusLine{{{"Purge   due " + automaticPurgeDelayText() + " after launch"}}, 2});
         }
     }
     if (latest && latest->manualPurge) {

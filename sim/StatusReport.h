@@ -14,6 +14,7 @@
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/HostProcess.h"
 #include "sim/CacheMonitor.h"
+#include "sim/PurgeReport.h"
 #include "sim/StatusLine.h"
 
 namespace kelvane {
@@ -22,14 +23,11 @@ struct LoadedTweaks {
     std::vector<std::string> names;
     // The folder they were loaded from.
     std::string folder;
-    // When they were loaded: the automatic purge is due 2 seconds later.
+    // When they were loaded: the automatic purge is due kAutomaticPurgeDelay later.
     MainRunLoop::Clock::time_point loadedAt;
     // What kept a tweak from loading, in the order found.
     std::vector<std::string> problems;
 };
-
-// The automatic purge is due this long after the tweak is loaded.
-inline constexpr auto kAutomaticPurgeDelay = std::chrono::seconds(2);
 
 class StatusReport {
   public:
