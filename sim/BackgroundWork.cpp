@@ -14,7 +14,7 @@ namespace kelvane {
 
 namespace {
 
-// The first `limit` bytes of a small file of /proc, or none.
+// What one read gives of a small file of /proc (at most 511 bytes), or none.
 std::optional<std::string> readSmall(int folder, const std::string& name) {
     const int file = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0) {

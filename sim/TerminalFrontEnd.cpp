@@ -51,7 +51,7 @@ void useUtf8Characters() {
     }
 }
 
-// NO_COLOR, when set to anything, asks for no colours.
+// NO_COLOR, when set and not empty, asks for no colours.
 bool coloursWanted() {
     const char* noColour = std::getenv("NO_COLOR");
     return (noColour == nullptr || *noColour == '\0') && has_colors();
