@@ -16,6 +16,7 @@
 #include "sim/FooterKeys.h"
 #include "sim/HostApp.h"
 #include "sim/InputWatcher.h"
+#include "sim/PurgeProgress.h"
 #include "sim/ScreenActions.h"
 #include "sim/SimScreen.h"
 #include "sim/StandardErrorCapture.h"
@@ -102,11 +103,13 @@ std::string position(const ScrollRegion& region, int64_t offset) {
     const int64_t last = std::min(total, offset + region.area.height);
     if (region.maximumOffset == 0) {
         const int64_t lines = region.lines ? region.lines->lineCount() : 0;
-        return lines == 1 ? "1 line" : "all " + std::to_string(lines) + " lines";
+        return lines == 1 ? "1 line"
+                          : "all " + groupedCount(static_cast<std::size_t>(lines)) + " lines";
     }
-    return "lines " + std::to_string(offset + 1) + "-" + std::to_string(last) + " of " +
-           std::to_string(total) + " (" + std::to_string(last * 100 / std::max<int64_t>(1, total)) +
-           "%)";
+    return "lines " + groupedCount(static_cast<std::size_t>(offset + 1)) + "-" +
+           groupedCount(static_cast<std::size_t>(last)) + " of " +
+           groupedCount(static_cast<std::size_t>(total)) + " (" +
+           std::to_string(last * 100 / std::max<int64_t>(1, total)) + "%)";
 }
 
 bool isTyped(int key) {

@@ -93,10 +93,10 @@ class TerminalFrontEndTest : public ::testing::Test {
         return rules.empty() ? "" : rules.back();
     }
 
-    // Writes a log of 400 numbered lines, every 50th a deletion, and opens it in the viewer.
-    void openLongLog(int columns = 80, int rows = 24) {
+    // Writes a log of `count` numbered lines, every 50th a deletion, and opens it in the viewer.
+    void openLongLog(int columns = 80, int rows = 24, int count = 400) {
         std::string log;
-        for (int i = 1; i <= 400; ++i) {
+        for (int i = 1; i <= count; ++i) {
             log += "2026-01-01 00:00:00 - line " + std::to_string(i) + " of the log" +
                    (i % 50 == 0 ? " Deleted: x" : "") + "\n";
         }
@@ -492,6 +492,14 @@ INSTANTIATE_TEST_SUITE_P(
         PagerCase{
             "NotFound", {"/", "x", "y", "z", "z", "y", "Enter"}, kLine + "1 ", "not found: xyzzy"}),
     CaseName());
+
+// Line numbers of a log past a thousand lines are grouped, as the status lines group counts.
+TEST_F(TerminalFrontEndTest, TheLogViewerGroupsLineNumbersByThousands) {
+    openLongLog(80, 24, 1500);
+    send("End");
+    const std::string shown = awaitText("(100%)");
+    EXPECT_TRUE(holds(footer(shown), "lines 1,487-1,500 of 1,500 (100%)")) << shown;
+}
 
 TEST_F(TerminalFrontEndTest, QIntheLogViewerGoesBackAndQuitsOnlyElsewhere) {
     openLongLog();
