@@ -504,7 +504,9 @@ TEST_F(TerminalFrontEndTest, TheLogViewerGroupsLineNumbersByThousands) {
 TEST_F(TerminalFrontEndTest, QIntheLogViewerGoesBackAndQuitsOnlyElsewhere) {
     openLongLog();
     send("q");
-    std::string shown = awaitGone("Debug Logs");
+    // The settings screen has a "Check Debug Logs" row: the log's lines are what goes.
+    awaitGone(" of the log");
+    std::string shown = awaitText("Max Cache Size");
     EXPECT_TRUE(holds(shown, "Max Cache Size")) << shown;
     EXPECT_FALSE(filetree::exists(exitStatus));
     send("q");
